@@ -1,0 +1,104 @@
+// The main window on screen. It forwards menu choices and input to the model and shows what the model holds.
+#include "app/MainWindow.h"
+
+#include "dialogs/MischDialog.h"
+#include "dialogs/StatistikDialog.h"
+#include "dialogs/TextWindowDialog.h"
+#include "store/Statistics.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QInputDialog>
+#include <QMenuBar>
+#include <QMessageBox>
+
+vcl::TModalResult QtWindows::ShowMisch(TMisch& dialog) { return ShowMischModal(dialog, parent); }
+
+void QtWindows::ShowStatistik() {
+  if (stats) tarmelune::ShowStatistikModal(statistik, *stats, parent);
+}
+
+void QtWindows::ShowHelp() {
+  if (helptext) ShowTextWindowModal(*helptext, parent);
+}
+
+void QtWindows::ShowLizenz() {
+  if (lizenztext) ShowTextWindowModal(*lizenztext, parent);
+}
+
+std::string QtWindows::InputBox(const std::string& caption, const std::string& prompt, const std::string& def) {
+  bool ok = false;
+  const QString text = QInputDialog::getText(parent, QString::fromStdString(caption), QString::fromStdString(prompt),
+                                             QLineEdit::Normal, QString::fromStdString(def), &ok);
+  return ok ? text.toStdString() : def;
+}
+
+void QtWindows::InfoBox(const std::string& text) {
+  QMessageBox::information(parent, QStringLiteral("Tarmelune"), QString::fromStdString(text));
+}
+
+void QtWindows::ShowError(const std::string& text) {
+  QMessageBox::critical(parent, QStringLiteral("Tarmelune"), QString::fromStdString(text));
+}
+
+uint32_t SystemClock::MillisecondsOfDayUtc() {
+  return static_cast<uint32_t>(QDateTime::currentDateTimeUtc().time().msecsSinceStartOfDay());
+}
+
+std::string SystemClock::WinStamp() {
+  const QDateTime now = QDateTime::currentDateTime();
+  return tarmelune::FormatWinStamp(now.date().year(), now.date().month(), now.date().day(), now.time().hour(),
+                                   now.time().minute());
+}
+
+MainWindow::MainWindow(TTarmelune& form, QtWindows& windows) : form_(form) {
+  windows.parent = this;
+  view_ = new vcl::FormView(form, this);
+  setCentralWidget(view_);
+  view_->AfterEvent = [this] { Sync(); };
+  view_->ReportError = [&windows](const std::string& text) { windows.ShowError(text); };
+  form.CloseRequested = [this] { close(); };
+  for (auto& top : form.MainMenu1.Items) AddMenu(menuBar()->addMenu(QString::fromStdString(top->Caption)), *top);
+  resize(form.ClientWidth, form.ClientHeight + menuBar()->sizeHint().height());
+  move(254, 139);
+  Sync();
+}
+
+void MainWindow::AddMenu(QMenu* menu, vcl::TMenuItem& parentItem) {
+  for (auto& child : parentItem.Items) {
+    vcl::TMenuItem* item = child.get();
+    QAction* a = menu->addAction(QString::fromStdString(item->Caption));
+    if (!item->ShortCut.empty()) {
+      a->setShortcut(QKeySequence(QString::fromStdString(item->ShortCut)));
+      a->setShortcutContext(Qt::ApplicationShortcut);
+    }
+    a->setCheckable(item->Name == "erweitert" || item->Name == "auchaufLeer" || item->Name == "beimBeendenspeichern1" ||
+                    item->Name == "engeAuslage1" || item->Name == "nachnamenfragen");
+    connect(a, &QAction::triggered, this, [this, item] {
+      // A menu choice ends a drag that is still pending, as a lost mouse capture would.
+      form_.CancelDrag();
+      try {
+        item->Click();
+      } catch (const vcl::EFOpenError& e) {
+        QMessageBox::critical(this, QStringLiteral("Tarmelune"), QString::fromUtf8(e.what()));
+      }
+      Sync();
+      view_->Refresh();
+    });
+    actions_[item] = a;
+  }
+}
+
+void MainWindow::Sync() {
+  for (auto& [item, action] : actions_) {
+    action->setEnabled(item->Enabled);
+    if (action->isCheckable()) action->setChecked(item->Checked);
+  }
+  setWindowTitle(QString::fromStdString(form_.Caption));
+}
+
+void MainWindow::closeEvent(QCloseEvent* e) {
+  form_.CancelDrag();
+  e->accept();
+}

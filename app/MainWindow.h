@@ -1,0 +1,56 @@
+// The main window on screen: the table view, the menu bound to the menu model, and the windows it opens.
+#pragma once
+
+#include "app/Tarmelune.h"
+#include "dialogs/Statistik.h"
+#include "dialogs/TextWindow.h"
+#include "platform/FormView.h"
+
+#include <QMainWindow>
+
+#include <map>
+#include <memory>
+
+class QAction;
+class QMenu;
+
+// The modal windows and boxes, shown with Qt.
+class QtWindows : public IWindows {
+ public:
+  QWidget* parent = nullptr;
+  const tarmelune::Statistics* stats = nullptr;
+  tarmelune::TStatistik statistik;
+  std::unique_ptr<TTextWindow> helptext, lizenztext;
+
+  vcl::TModalResult ShowMisch(TMisch& dialog) override;
+  void ShowStatistik() override;
+  void ShowHelp() override;
+  void ShowLizenz() override;
+  std::string InputBox(const std::string& caption, const std::string& prompt, const std::string& def) override;
+  void InfoBox(const std::string& text) override;
+  void ShowError(const std::string& text) override;
+};
+
+class SystemClock : public IClock {
+ public:
+  uint32_t MillisecondsOfDayUtc() override;
+  std::string WinStamp() override;
+};
+
+class MainWindow : public QMainWindow {
+ public:
+  MainWindow(TTarmelune& form, QtWindows& windows);
+
+  void Sync();  // brings menu ticks, enabled states and the caption in line with the model
+  vcl::FormView* View() { return view_; }
+
+ protected:
+  void closeEvent(QCloseEvent*) override;
+
+ private:
+  void AddMenu(QMenu* menu, vcl::TMenuItem& item);
+
+  TTarmelune& form_;
+  vcl::FormView* view_;
+  std::map<vcl::TMenuItem*, QAction*> actions_;
+};

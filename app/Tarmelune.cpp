@@ -1,0 +1,364 @@
+// The main window as a model: the controls at their designed places, the menu, the start sequence and the
+// small handlers that toggle options, open windows and keep the remark line.
+#include "app/Tarmelune.h"
+
+#include <QPainter>
+
+const char* const TTarmelune::VersionText = "Version 1.0";
+const char* const TTarmelune::CreditLines[4] = {
+    "Idee und Regeln: klassische Patience",
+    "Programm: das Tarmelune-Team",
+    "Kartenbilder: eigener Kartensatz",
+    "Viel Vergnügen beim Spielen!",
+};
+
+namespace {
+
+template <class T>
+T* Place(vcl::TContainer& owner, const char* name, int left, int top, int width, int height) {
+  T* c = owner.Make<T>();
+  c->Name = name;
+  c->SetBounds(left, top, width, height);
+  return c;
+}
+
+vcl::TFont Font(int height, uint32_t color = vcl::clBlack, bool bold = false) {
+  vcl::TFont f;
+  f.Height = height;
+  f.Color = color;
+  f.Bold = bold;
+  return f;
+}
+
+// Event names of the freedesktop sound theme that come closest to the system sounds the game was made with.
+const char* SoundFor(unsigned kind) {
+  switch (kind) {
+    case 1: return "bell";              // the default beep: refusals and errors
+    case 2: return "dialog-question";   // "SystemQuestion": a family was removed
+    case 3: return "menu-click";        // "MenuCommand": a deal from the stock
+    case 4: return "desktop-login";     // "SystemStart": the game is won
+    case 5: return "window-maximized";  // "Maximize": a window opens
+    case 6: return "window-minimized";  // "Minimize": it closes
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+TTarmelune::TTarmelune(IWindows& windows, IClock& clock, ISound& sound, vcl::ITimerBackend* timerBackend)
+    : windows_(windows), clock_(clock), sound_(sound) {
+  Caption = "Tarmelune";
+  ClientWidth = 800;
+  ClientHeight = 552;
+  Color = vcl::clGreen;
+  Font = ::Font(13);
+  Timer1.Interval = 3000;
+  Timer1.SetBackend(timerBackend);
+  Timer1.OnTimer = [this](vcl::TControl* s) { Timer1Timer(s); };
+  BuildControls();
+  BuildMenu();
+
+  GameUi ui;
+  ui.Form = this;
+  ui.Stapelzahl = Stapelzahl;
+  ui.Zugzahllabel = Zugzahllabel;
+  ui.Label2 = Label2;
+  ui.Image1 = Image1;
+  ui.zurcknehmen1 = zurcknehmen1;
+  ui.Statistik1 = Statistik1;
+  ui.erweitert = erweitert;
+  ui.auchaufLeer = auchaufLeer;
+  ui.nachnamenfragen = nachnamenfragen;
+  ui.Windows = &windows_;
+  ui.Clock = &clock_;
+  ui.Remark = [this](const std::string& text, unsigned kind) { Remark(text, kind); };
+  G = std::make_unique<Game>(Tab, std::move(ui));
+}
+
+TTarmelune::~TTarmelune() { Timer1.SetBackend(nullptr); }
+
+void TTarmelune::BuildControls() {
+  Platz1 = Place<vcl::TLabel>(*this, "Platz1", 51, 6, 59, 459);
+  Platz1->AutoSize = false;
+  Platz1->Caption = "Platz1";
+  Platz1->Transparent = true;
+
+  Bemerkung = Place<vcl::TLabel>(*this, "Bemerkung", 680, 336, 65, 41);
+  Bemerkung->AutoSize = false;
+  Bemerkung->WordWrap = true;
+  Bemerkung->Transparent = true;
+  Bemerkung->Font = ::Font(13, vcl::clWindowText);
+
+  Stapelzahl = Place<vcl::TLabel>(*this, "Stapelzahl", 680, 6, 57, 16);
+  Stapelzahl->Alignment = vcl::TAlignment::taCenter;
+  Stapelzahl->AutoSize = false;
+  Stapelzahl->Transparent = true;
+  Stapelzahl->Font = ::Font(13);
+  Stapelzahl->OnClick = [this](vcl::TControl* s) { StapelzahlClick(s); };
+
+  Label2 = Place<vcl::TLabel>(*this, "Label2", 165, 178, 331, 48);
+  Label2->Alignment = vcl::TAlignment::taCenter;
+  Label2->AutoSize = true;
+  Label2->Transparent = true;
+  Label2->Font = ::Font(40, vcl::clRed, true);
+  Label2->SetCaption("Tarmelune");
+
+  Fertigbereich = Place<vcl::TLabel>(*this, "Fertigbereich", 680, 136, 73, 169);
+  Fertigbereich->AutoSize = false;
+  Fertigbereich->Transparent = true;
+
+  Image1 = Place<vcl::TImage>(*this, "Image1", 456, 240, 64, 96);
+  Image1->Visible = false;
+
+  Zugzahllabel = Place<vcl::TLabel>(*this, "Zugzahllabel", 977, 48, 5, 24);
+  Zugzahllabel->AutoSize = true;
+  Zugzahllabel->Transparent = true;
+  Zugzahllabel->Font = ::Font(19, vcl::clRed);
+
+  Info = Place<vcl::TPanel>(*this, "Info", 200, 24, 233, 225);
+  Info->BorderWidth = 1;
+  Info->Font = ::Font(13);
+  InfoLabel1 = Place<vcl::TLabel>(*Info, "InfoLabel1", 0, 24, 226, 33);
+  InfoLabel1->Caption = "Tarmelune";
+  InfoLabel1->Alignment = vcl::TAlignment::taCenter;
+  InfoLabel1->AutoSize = false;
+  InfoLabel1->Transparent = true;
+  InfoLabel1->Font = ::Font(23, vcl::clRed, true);
+  InfoLabel2 = Place<vcl::TLabel>(*Info, "InfoLabel2", 0, 56, 226, 25);
+  InfoLabel2->Alignment = vcl::TAlignment::taCenter;
+  InfoLabel2->AutoSize = false;
+  InfoLabel2->Color = vcl::clBtnFace;
+  InfoLabel2->Font = ::Font(13);
+  InfoMemo1 = Place<vcl::TMemo>(*Info, "InfoMemo1", 0, 104, 226, 81);
+  InfoMemo1->Alignment = vcl::TAlignment::taCenter;
+  InfoMemo1->Lines.assign(std::begin(CreditLines), std::end(CreditLines));
+  InfoBtn = Place<vcl::TButton>(*Info, "InfoBtn", 88, 184, 75, 25);
+  InfoBtn->Caption = "OK";
+  InfoBtn->OkGlyph = true;
+  InfoBtn->Default = true;
+  InfoBtn->ModalResult = vcl::TModalResult::mrOk;
+  InfoBtn->OnClick = [this](vcl::TControl* s) { InfoBtnClick(s); };
+
+  auto clickPlace = [this](vcl::TControl* s) { G->Platz1Click(s); };
+  Platz1->OnClick = clickPlace;
+  Fertigbereich->OnClick = [this](vcl::TControl* s) { G->FertigbereichClick(s); };
+}
+
+void TTarmelune::BuildMenu() {
+  auto toggle = [](vcl::TMenuItem* item, void (TTarmelune::*handler)(vcl::TControl*), TTarmelune* self) {
+    item->OnClick = [self, handler](vcl::TControl* s) { (self->*handler)(s); };
+  };
+  Mische2 = MainMenu1.Add("Mische2", "&Spiel");
+  Mische1 = Mische2->Add("Mische1", "&Mische");
+  Mische1->OnClick = [this](vcl::TControl*) { G->Mische(); };
+  Speichern1 = Mische2->Add("Speichern1", "&Speichern", "Ctrl+S");
+  Laden1 = Mische2->Add("Laden1", "&Laden", "Ctrl+L");
+
+  Zug1 = MainMenu1.Add("Zug1", "&Zug");
+  zurcknehmen1 = Zug1->Add("zurcknehmen1", "&zurücknehmen", "F1");
+  zurcknehmen1->Enabled = false;
+  LsungsweginFilespeichern1 = Zug1->Add("LsungsweginFilespeichern1", "&Lösungsweg in File speichern");
+  LsungsweginFilespeichern1->Enabled = false;
+
+  Option1 = MainMenu1.Add("Option1", "&Optionen");
+  erweitert = Option1->Add("erweitert", "&erweiterte Züge");
+  toggle(erweitert, &TTarmelune::erweitertClick, this);
+  auchaufLeer = Option1->Add("auchaufLeer", "&auch auf Leerplätze nachlegen");
+  toggle(auchaufLeer, &TTarmelune::auchaufLeerClick, this);
+  beimBeendenspeichern1 = Option1->Add("beimBeendenspeichern1", "&beim Beenden speichern");
+  toggle(beimBeendenspeichern1, &TTarmelune::beimBeendenspeichern1Click, this);
+  engeAuslage1 = Option1->Add("engeAuslage1", "e&nge Auslage");
+  toggle(engeAuslage1, &TTarmelune::engeAuslage1Click, this);
+  nachnamenfragen = Option1->Add("nachnamenfragen", "nach Namen fragen");
+  toggle(nachnamenfragen, &TTarmelune::nachnamenfragenClick, this);
+  N1 = Option1->Add("N1", std::string(42, '-'));
+  N1->Enabled = false;
+  Statistik1 = Option1->Add("Statistik1", "&Statistik");
+  Statistik1->OnClick = [this](vcl::TControl* s) { G->Statistik1Click(s); };
+  for (vcl::TMenuItem* item : {auchaufLeer, beimBeendenspeichern1, engeAuslage1, nachnamenfragen, N1, Statistik1})
+    item->GroupIndex = 1;
+
+  Hilfe2 = MainMenu1.Add("Hilfe2", "&Hilfe");
+  Hilfe1 = Hilfe2->Add("Hilfe1", "&Hilfe");
+  toggle(Hilfe1, &TTarmelune::Hilfe1Click, this);
+  Info1 = Hilfe2->Add("Info1", "&Info");
+  toggle(Info1, &TTarmelune::Info1Click, this);
+  Lizenz1 = Hilfe2->Add("Lizenz1", "&Lizenz");
+  toggle(Lizenz1, &TTarmelune::Lizenz1Click, this);
+
+  Ende2 = MainMenu1.Add("Ende2", "&Ende");
+  Ende1 = Ende2->Add("Ende1", "&Ende");
+  toggle(Ende1, &TTarmelune::Ende, this);
+}
+
+TableControls TTarmelune::Fixed() {
+  TableControls c;
+  c.Kartenstapel = Kartenstapel;
+  c.Stapelzahl = Stapelzahl;
+  c.Zugzahllabel = Zugzahllabel;
+  c.Fertigbereich = Fertigbereich;
+  c.Bemerkung = Bemerkung;
+  c.Places = places_;
+  return c;
+}
+
+void TTarmelune::FormCreate() {
+  G->Stats.BestMark = 0;
+  G->Stats.LongMark = 0;
+
+  places_[1] = Platz1;
+  for (int32_t i = 1; i <= 10; ++i) {
+    if (i >= 2) {
+      places_[i] = Make<vcl::TLabel>();
+      places_[i]->Name = "Platz" + std::to_string(i);
+      places_[i]->AutoSize = Platz1->AutoSize;
+      places_[i]->Transparent = true;
+      places_[i]->OnClick = Platz1->OnClick;
+      places_[i]->OnDragDrop = Platz1->OnDragDrop;
+      places_[i]->OnDragOver = Platz1->OnDragOver;
+    }
+    places_[i]->Tag = i;
+    places_[i]->Caption.clear();
+  }
+
+  Kartenstapel = Make<TCard>();
+  Kartenstapel->Name = "Kartenstapel";
+  Kartenstapel->OnClick = [this](vcl::TControl* s) { G->KartenstapelClick(s); };
+  Kartenstapel->LoadPicture("set/back.bmp");
+  Cards[105] = Kartenstapel;
+
+  TableControls fixed = Fixed();
+  Geo.ArrangeTable(fixed);
+  Info->Visible = false;
+  Label2->Left = 310;
+  Label2->Top = 230;
+  Label2->BringToFront();
+
+  for (int32_t i = 1; i <= 104; ++i) {
+    TCard* card = Make<TCard>();
+    card->Name = "Card" + std::to_string(i);
+    card->OnDblClick = [this](vcl::TControl* s) { G->Card1DblClick(s); };
+    card->OnEndDrag = [this](vcl::TControl* s, vcl::TControl* t, int x, int y) { G->Card1EndDrag(s, t, x, y); };
+    card->OnMouseDown = [this](vcl::TControl* s, vcl::TMouseButton b, vcl::TShiftState sh, int x, int y) {
+      G->Card1MouseDown(s, b, sh, x, y);
+    };
+    // Title arrangement: two decks, each clubs, diamonds, spades, hearts from Ace to King.
+    int32_t value = 0, left = 0, top = 0;
+    if (i <= 13) {
+      value = i, left = 16 * (i + 1), top = 288 - 12 * i;
+    } else if (i <= 26) {
+      value = i, left = 16 * (i + 1), top = 120;
+    } else if (i <= 39) {
+      value = i + 13, left = 16 * (i + 1), top = 120;
+    } else if (i <= 52) {
+      value = i - 13, left = 16 * (i + 1), top = 120;
+    } else if (i <= 65) {
+      value = i - 52, left = 16 * (105 - i), top = 12 * i - 504;
+    } else if (i <= 78) {
+      value = i - 52, left = 16 * (105 - i), top = 288;
+    } else if (i <= 91) {
+      value = i - 39, left = 16 * (105 - i), top = 288;
+    } else {
+      value = i - 65, left = 16 * (105 - i), top = 288;
+    }
+    card->CardValue = static_cast<uint8_t>(value);
+    card->Left = left;
+    card->Top = top;
+    card->SetFace();
+    card->Visible = true;
+    card->Enabled = false;
+    card->Tag = i;
+    Cards[i] = card;
+  }
+  for (int32_t i = 1; i <= 13; ++i) Cards[i]->BringToFront();
+
+  // The title picture: the left strips of the Ace to 4 of diamonds as they lie fanned in the upper row.
+  QImage strips(64, 96, QImage::Format_RGB32);
+  strips.fill(Qt::white);
+  {
+    QPainter p(&strips);
+    for (int32_t i = 0; i < 4; ++i) p.drawImage(QPoint(16 * i, 0), Cards[14 + i]->Picture, QRect(0, 0, 16, 96));
+  }
+  Image1->Picture = strips;
+  Image1->Left = 240;
+  Image1->Top = 120;
+  Image1->Visible = true;
+  Image1->BringToFront();
+
+  G->SeedFromClock();
+  G->SelectedCard = 0;
+  G->EmptyAllowed = true;
+  G->Stats.Wins = 0;
+  G->Stats.Losses = 0;
+  G->GameNumber = 0;
+  Statistik1->Enabled = false;
+  G->ClearHistory();
+  LsungsweginFilespeichern1->Enabled = true;
+}
+
+// ---- remarks ----
+
+void TTarmelune::Remark(const std::string& text, unsigned kind) {
+  Bemerkung->SetCaption(text);
+  Timer1.SetEnabled(true);
+  if (const char* name = SoundFor(kind)) sound_.Play(name);
+}
+
+void TTarmelune::Timer1Timer(vcl::TControl*) {
+  Bemerkung->SetCaption("");
+  Timer1.SetEnabled(false);
+}
+
+// ---- options ----
+
+void TTarmelune::erweitertClick(vcl::TControl*) { erweitert->Checked = !erweitert->Checked; }
+void TTarmelune::auchaufLeerClick(vcl::TControl*) { auchaufLeer->Checked = !auchaufLeer->Checked; }
+void TTarmelune::nachnamenfragenClick(vcl::TControl*) { nachnamenfragen->Checked = !nachnamenfragen->Checked; }
+
+void TTarmelune::beimBeendenspeichern1Click(vcl::TControl*) {
+  // Saving at exit is part of the save file; until then the option only keeps its tick.
+  beimBeendenspeichern1->Checked = !beimBeendenspeichern1->Checked;
+}
+
+void TTarmelune::engeAuslage1Click(vcl::TControl*) {
+  engeAuslage1->Checked = !engeAuslage1->Checked;
+  Geo.Narrow = engeAuslage1->Checked ? 1 : 0;
+  TableControls fixed = Fixed();
+  Geo.ArrangeTable(fixed);
+  for (int32_t c = 1; c <= 10; ++c) Tab.LayoutColumn(1, c);
+  if (Tab.FamiliesDone > 0) {
+    for (int32_t n = 1; n <= 104; ++n)
+      if (Tab.CardPos[n].Col < 0) Tab.PositionFoundationCard(n);
+  }
+}
+
+// ---- windows ----
+
+void TTarmelune::Hilfe1Click(vcl::TControl*) {
+  Remark("", 5);
+  windows_.ShowHelp();
+  Remark("", 6);
+}
+
+void TTarmelune::Lizenz1Click(vcl::TControl*) {
+  Remark("", 5);
+  windows_.ShowLizenz();
+  Remark("", 6);
+}
+
+void TTarmelune::Info1Click(vcl::TControl*) {
+  Remark("", 5);
+  InfoLabel2->SetCaption(VersionText);
+  Info->Visible = true;
+}
+
+void TTarmelune::InfoBtnClick(vcl::TControl*) {
+  Info->Visible = false;
+  Remark("", 6);
+}
+
+void TTarmelune::StapelzahlClick(vcl::TControl*) {}
+
+void TTarmelune::Ende(vcl::TControl*) {
+  if (CloseRequested) CloseRequested();
+}

@@ -1,0 +1,81 @@
+// The main window as a model: its controls, menu and start sequence, the option handlers and the remark line.
+#pragma once
+
+#include "engine/Game.h"
+#include "table/Card.h"
+#include "table/Geometry.h"
+#include "table/Table.h"
+
+#include <array>
+#include <memory>
+#include <string>
+
+class TTarmelune : public vcl::TForm {
+ public:
+  TTarmelune(IWindows& windows, IClock& clock, ISound& sound, vcl::ITimerBackend* timerBackend = nullptr);
+  ~TTarmelune() override;
+
+  // Controls, in the order of the layout.
+  vcl::TLabel* Platz1 = nullptr;
+  vcl::TLabel* Bemerkung = nullptr;
+  vcl::TLabel* Stapelzahl = nullptr;
+  vcl::TLabel* Label2 = nullptr;
+  vcl::TLabel* Fertigbereich = nullptr;
+  vcl::TImage* Image1 = nullptr;
+  vcl::TLabel* Zugzahllabel = nullptr;
+  vcl::TPanel* Info = nullptr;
+  vcl::TLabel* InfoLabel1 = nullptr;
+  vcl::TLabel* InfoLabel2 = nullptr;
+  vcl::TMemo* InfoMemo1 = nullptr;
+  vcl::TButton* InfoBtn = nullptr;
+  vcl::TTimer Timer1;
+
+  // The menu.
+  vcl::TMenuItem MainMenu1;
+  vcl::TMenuItem *Mische2, *Mische1, *Speichern1, *Laden1;
+  vcl::TMenuItem *Zug1, *zurcknehmen1, *LsungsweginFilespeichern1;
+  vcl::TMenuItem *Option1, *erweitert, *auchaufLeer, *beimBeendenspeichern1, *engeAuslage1, *nachnamenfragen, *N1,
+      *Statistik1;
+  vcl::TMenuItem *Hilfe2, *Hilfe1, *Info1, *Lizenz1;
+  vcl::TMenuItem *Ende2, *Ende1;
+
+  Geometry Geo{*this};
+  Table Tab{Geo};
+  std::array<vcl::TLabel*, 11>& Places = places_;
+  std::array<TCard*, 106>& Cards = Tab.Cards;
+  TCard* Kartenstapel = nullptr;
+  std::unique_ptr<Game> G;
+
+  void FormCreate();
+
+  // Handlers of the main window.
+  void Remark(const std::string& text, unsigned kind);
+  void Timer1Timer(vcl::TControl* Sender);
+  void erweitertClick(vcl::TControl* Sender);
+  void auchaufLeerClick(vcl::TControl* Sender);
+  void nachnamenfragenClick(vcl::TControl* Sender);
+  void beimBeendenspeichern1Click(vcl::TControl* Sender);
+  void engeAuslage1Click(vcl::TControl* Sender);
+  void Hilfe1Click(vcl::TControl* Sender);
+  void Lizenz1Click(vcl::TControl* Sender);
+  void Info1Click(vcl::TControl* Sender);
+  void InfoBtnClick(vcl::TControl* Sender);
+  void StapelzahlClick(vcl::TControl* Sender);
+  void Ende(vcl::TControl* Sender);
+
+  // Set by the window that shows this form; "&Ende" asks it to close.
+  std::function<void()> CloseRequested;
+
+  static const char* const VersionText;
+  static const char* const CreditLines[4];
+
+ private:
+  void BuildControls();
+  void BuildMenu();
+  TableControls Fixed();
+
+  IWindows& windows_;
+  IClock& clock_;
+  ISound& sound_;
+  std::array<vcl::TLabel*, 11> places_{};
+};

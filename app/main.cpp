@@ -1,0 +1,68 @@
+// Program start: check the card set, build the main window and the other windows in their order, run.
+#include "app/MainWindow.h"
+#include "platform/CanberraSound.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace {
+
+// The first card picture that is missing or unreadable, or an empty string when the set is complete.
+QString MissingCardFile() {
+  QStringList names{"back.bmp"};
+  for (const char* suit : {"c", "d", "h", "s"})
+    for (int rank = 1; rank <= 13; ++rank) names << QString("%1%2.bmp").arg(suit).arg(rank);
+  for (const QString& name : names) {
+    const QFileInfo f(QDir::current().filePath("set/" + name));
+    if (!f.isFile() || !f.isReadable()) return f.absoluteFilePath();
+  }
+  return {};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Tarmelune");
+
+  if (const QString missing = MissingCardFile(); !missing.isEmpty()) {
+    QMessageBox::critical(nullptr, "Tarmelune",
+                          QString("Der Kartensatz fehlt oder ist unvollständig.\n\nNicht gefunden: %1\n\n"
+                                  "Gesucht im Verzeichnis: %2")
+                              .arg(missing, QDir::current().absoluteFilePath("set")));
+    return 1;
+  }
+
+  vcl::InstallLabelMetrics();
+  QtWindows windows;
+  SystemClock clock;
+  CanberraSound sound;
+
+  std::unique_ptr<TTarmelune> form;
+  std::unique_ptr<vcl::QtTimerBackend> timer;
+  std::unique_ptr<MainWindow> window;
+  try {
+    form = std::make_unique<TTarmelune>(windows, clock, sound);
+    timer = std::make_unique<vcl::QtTimerBackend>(form->Timer1, [&window] {
+      if (window) window->View()->Refresh();
+    });
+    form->Timer1.SetBackend(timer.get());
+    form->FormCreate();
+  } catch (const vcl::EFOpenError& e) {
+    QMessageBox::critical(nullptr, "Tarmelune", QString::fromUtf8(e.what()));
+    return 1;
+  }
+  windows.stats = &form->G->Stats;
+  window = std::make_unique<MainWindow>(*form, windows);
+
+  // The other windows, in their order; the help and terms texts read their files now.
+  windows.helptext = std::make_unique<TTextWindow>(MakeHelptext());
+  windows.lizenztext = std::make_unique<TTextWindow>(MakeLizenztext());
+
+  window->showMaximized();
+  const int rc = app.exec();
+  form->Timer1.SetBackend(nullptr);
+  return rc;
+}

@@ -1,0 +1,43 @@
+// The game-number dialog as a model: the number field with its reading rules and the dialog's handlers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// A numeric field with up/down arrows. Its value is its text read as a decimal integer.
+class TSpinEdit {
+ public:
+  int32_t MinValue = -32768;
+  int32_t MaxValue = 32767;
+  std::string Text = "17";
+
+  // A text that is no integer reads as MinValue. A typed number outside the range is clamped when read, so a
+  // number confirmed before the field lost the focus is the number the field shows afterwards.
+  int32_t Value() const;
+  void SetValue(int32_t v);  // clamps
+  void Exit();               // leaving the field clamps what was typed
+  void StepUp() { SetValue(Value() < MaxValue ? Value() + 1 : MaxValue); }
+  void StepDown() { SetValue(Value() > MinValue ? Value() - 1 : MinValue); }
+};
+
+struct TButtonState {
+  std::string Caption;
+  bool Enabled = true;
+};
+
+class TMisch {
+ public:
+  TMisch(const int32_t& gameNumber, uint32_t& randomSeed) : gameNumber_(gameNumber), randomSeed_(randomSeed) {}
+
+  std::string Caption = "Grund wählen";
+  TSpinEdit Spielnummer;
+  TButtonState WiederholenBtn{"Spiel  &Wiederholen", false};
+
+  void FormActivate();       // each time the dialog opens; gives the number field the focus
+  void OKBtnClick();         // also the number field's OnEnter
+  void WiederholenBtnClick();
+
+ private:
+  const int32_t& gameNumber_;
+  uint32_t& randomSeed_;
+};

@@ -1,0 +1,13 @@
+// Qt window that shows the statistics model.
+#pragma once
+
+#include "Statistik.h"
+
+class QWidget;
+
+namespace tarmelune {
+
+// Shows the statistics window modally; the model is refilled from `s` every time the window is shown.
+void ShowStatistikModal(TStatistik& model, const Statistics& s, QWidget* parent);
+
+}  // namespace tarmelune

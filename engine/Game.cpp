@@ -1,0 +1,341 @@
+// The game's handlers: numbered deal, selection and moves by clicks, stock deals, families and the win.
+#include "engine/Game.h"
+
+#include <climits>
+
+namespace {
+
+int32_t Increment(int32_t n) { return n < INT32_MAX ? n + 1 : n; }
+
+}  // namespace
+
+Game::Game(Table& table, GameUi ui) : T(table), Ui(std::move(ui)) {}
+
+// ---- generator and deal ----
+
+int32_t Game::RandomBelow(uint32_t range) {
+  RandomSeed = RandomSeed * 134775813u + 1u;
+  return static_cast<int32_t>((static_cast<uint64_t>(RandomSeed) * range) >> 32);
+}
+
+void Game::SeedFromClock() { RandomSeed = Ui.Clock ? Ui.Clock->MillisecondsOfDayUtc() : 0; }
+
+void Game::Mische() {
+  Misch.Spielnummer.SetValue(RandomBelow(32767));
+  const vcl::TModalResult result = Ui.Windows->ShowMisch(Misch);
+  if (result != vcl::TModalResult::mrOk && result != vcl::TModalResult::mrRetry) return;
+
+  GameNumber = Misch.Spielnummer.Value();
+  Ui.Form->Caption = "Tarmelune " + std::to_string(GameNumber);
+  if (GameActive && result != vcl::TModalResult::mrRetry) {
+    Stats.Losses = Increment(Stats.Losses);
+    Ui.Statistik1->Enabled = true;
+  }
+  GameActive = true;
+  Ui.Label2->Visible = false;
+  Ui.Image1->Visible = false;
+  T.Cards[105]->Visible = true;
+
+  if (SelectedCard > 0) {
+    for (int32_t i = 1; i <= 104; ++i)
+      if (C(i)->Marked) C(i)->UnmarkCard();
+    T.StashDepth = 0;
+    SelectedCard = 0;
+  }
+  MoveCount = 0;
+  for (int32_t c = 1; c <= 10; ++c) {
+    T.ColumnFan[c] = FanState{T.Geo().M(FanRows), false};
+    T.ColumnTop[c] = 0;
+  }
+  for (int32_t i = 1; i <= 104; ++i) {
+    C(i)->CardValue = static_cast<uint8_t>((i + 1) / 2);
+    C(i)->Visible = false;
+    C(i)->Enabled = true;
+    T.CardPos[i] = CellPos{0, 0};
+  }
+  for (auto& row : T.Grid)
+    for (int32_t& cell : row) cell = 0;
+
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int32_t j = 1; j <= 104; ++j) {
+      const int32_t k = RandomBelow(104) + 1;
+      std::swap(C(j)->CardValue, C(k)->CardValue);
+    }
+  }
+  for (int32_t i = 1; i <= 104; ++i) C(i)->SetFace();
+  for (int32_t r = 1; r <= 5; ++r)
+    for (int32_t c = 1; c <= 10; ++c) T.PutCard(10 * (r - 1) + c, r, c);
+
+  T.StockNext = 51;
+  Ui.Stapelzahl->SetCaption(std::to_string(105 - T.StockNext));
+  T.FamiliesDone = 0;
+  ClearHistory();
+}
+
+// ---- history ----
+
+void Game::RecordMove(int32_t card, int32_t from, int32_t to) {
+  Hist.RecordMove(card, from, to);
+  Ui.zurcknehmen1->Enabled = true;
+}
+
+void Game::ClearHistory() {
+  Hist.ClearHistory();
+  Ui.zurcknehmen1->Enabled = false;
+}
+
+// ---- rules and moves ----
+
+bool Game::FindRun(int32_t card, bool extended) {
+  RunRow = T.CardPos[card].Row;
+  RunCol = T.CardPos[card].Col;
+  if (RunCol < 1 || RunCol > 10) {  // not on the tableau: nothing hangs from it
+    RunLast = -2;
+    return false;
+  }
+  int32_t k = 1;
+  bool oneSuit = true;
+  while (k >= 0 && T.Cell(RunRow + k, RunCol) != 0) {
+    const TCard* upper = C(T.Cell(RunRow + k - 1, RunCol));
+    const TCard* lower = C(T.Cell(RunRow + k, RunCol));
+    if (upper->Rank == lower->Rank + 1) {
+      if (upper->Suit != lower->Suit) oneSuit = false;
+      ++k;
+    } else {
+      k = -1;
+    }
+  }
+  RunLast = k - 1;
+  if (extended && Ui.erweitert->Checked && RunLast >= 0 && !oneSuit && ExtendedPath) return ExtendedPath();
+  if (RunLast >= 0 && oneSuit) return true;
+  Remark("Karte nicht frei!", 1);
+  return false;
+}
+
+bool Game::Fits(int32_t col) const {
+  // A column never grows past the grid: the run and any parked pieces that follow it must find room.
+  int32_t arriving = RunLast + 1;
+  for (int32_t s = 1; s <= T.StashDepth; ++s) arriving += T.Stash[s].Count + 1;
+  if (!T.HasRoom(col, arriving)) return false;
+  if (T.ColumnTop[col] == 0) return EmptyAllowed;
+  return C(T.ColumnTop[col])->Rank == C(SelectedCard)->Rank + 1;
+}
+
+void Game::ApplyMove(int32_t card, int32_t dstRow, int32_t dstCol) {
+  RecordMove(card, RunCol, dstCol);
+  if (MoveCount >= 0) {
+    MoveCount = Increment(MoveCount);
+    Ui.Zugzahllabel->SetCaption(std::to_string(MoveCount));
+  }
+  for (int32_t i = 0; i <= RunLast; ++i) {
+    const int32_t moving = T.Cell(RunRow + i, RunCol);
+    T.ShiftCard(RunRow + i, RunCol, dstRow + i, dstCol);
+    if (moving == 0) continue;
+    C(moving)->UnmarkCard();
+    C(moving)->Enabled = true;
+  }
+}
+
+void Game::DropOnColumn(int32_t col) {
+  DropDone = true;
+  const int32_t row = T.NextRow(col);
+  ApplyMove(SelectedCard, row, col);
+  UnstashRuns(row + RunLast + 1, col);
+  SelectedCard = 0;
+}
+
+void Game::CancelSelection() {
+  if (SelectedCard <= 0) return;
+  for (int32_t i = 0; i <= RunLast; ++i)
+    if (int32_t card = T.Cell(RunRow + i, RunCol)) C(card)->UnmarkCard();
+  SelectedCard = 0;
+  UnstashRuns(RunRow + RunLast + 1, RunCol);
+}
+
+void Game::StashRun(int32_t srcRow, int32_t srcCol, int32_t dstRow, int32_t n, int32_t dstCol) {
+  for (int32_t i = 0; i <= n; ++i) {
+    const int32_t moving = T.Cell(srcRow + i, srcCol);
+    T.ShiftCard(srcRow + i, srcCol, dstRow + i, dstCol);
+    if (moving == 0) continue;
+    C(moving)->UnmarkCard();
+    C(moving)->Enabled = true;
+  }
+  if (T.StashDepth >= 12) return;  // one run never parks more than twelve pieces
+  T.StashDepth += 1;
+  T.Stash[T.StashDepth] = StashEntry{dstRow, dstCol, n};
+}
+
+void Game::UnstashRuns(int32_t row, int32_t col) {
+  while (T.StashDepth > 0) {
+    const StashEntry piece = T.Stash[T.StashDepth];
+    for (int32_t i = 0; i <= piece.Count; ++i) T.ShiftCard(piece.Row + i, piece.Col, row + i, col);
+    T.StashDepth -= 1;
+    row += piece.Count + 1;
+  }
+}
+
+void Game::Card1MouseDown(vcl::TControl* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y) {
+  if (Button != vcl::TMouseButton::mbLeft || (Shift & vcl::ssDouble)) return;
+  const int32_t card = Sender->Tag;
+  if (SelectedCard == 0) {
+    EmptyAllowed = true;
+    if (!FindRun(card, true)) return;
+    SelectedCard = card;
+    for (int32_t i = 0; i <= RunLast; ++i) {
+      TCard* sprite = C(T.Cell(RunRow + i, RunCol));
+      sprite->BringToFront();
+      sprite->MarkCard();
+      sprite->Enabled = false;
+    }
+    Sender->BeginDrag(false);
+    DragMoved = false;
+    DropDone = false;
+    GrabX = X;
+    GrabY = Y;
+    return;
+  }
+  if (card == SelectedCard) {
+    CancelSelection();
+    return;
+  }
+  const int32_t c = T.CardPos[card].Col;
+  if (c < 1 || c > 10) return;
+  const int32_t row = T.NextRow(c);
+  if (Fits(c)) {
+    ApplyMove(SelectedCard, row, c);
+    UnstashRuns(row + RunLast + 1, c);
+    SelectedCard = 0;
+  } else {
+    Remark("die passt ja gar nicht.", 1);
+    CancelSelection();
+  }
+}
+
+void Game::Platz1Click(vcl::TControl* Sender) {
+  if (SelectedCard == 0) return;
+  const int32_t c = Sender->Tag;
+  if (Fits(c)) {
+    DropOnColumn(c);
+    return;
+  }
+  CancelSelection();
+  Remark(EmptyAllowed ? "die passt nicht" : "soviele Leerplätze hat's nicht.", 1);
+}
+
+void Game::Card1EndDrag(vcl::TControl*, vcl::TControl*, int, int) {
+  if (DropDone || SelectedCard == 0) return;
+  for (int32_t i = 0; i <= RunLast; ++i) {
+    TCard* sprite = C(T.Cell(RunRow + i, RunCol));
+    if (DragMoved)
+      sprite->UnmarkCard();
+    else
+      sprite->MarkCard();
+    sprite->Enabled = true;
+  }
+  if (!DragMoved) return;
+  Remark("", 1);
+  UnstashRuns(RunRow + RunLast + 1, RunCol);
+  T.LayoutColumn(RunRow, RunCol);
+  SelectedCard = 0;
+}
+
+// ---- stock and families ----
+
+void Game::KartenstapelClick(vcl::TControl*) {
+  if (!GameActive) {
+    Mische();
+    return;
+  }
+  CancelSelection();
+  Remark("", 3);
+  RecordMove(T.StockNext, 0, 0);
+  for (int32_t c = 1; c <= 10 && T.StockNext <= 104; ++c) {
+    const int32_t row = T.NextRow(c);
+    // A full column is passed over like an empty one that is not served.
+    if ((row > 1 || Ui.auchaufLeer->Checked) && row <= Table::MaxRows) {
+      T.PutCard(T.StockNext, row, c);
+      T.StockNext += 1;
+    }
+  }
+  if (T.StockNext == 105) T.Cards[105]->Visible = false;
+  Ui.Stapelzahl->SetCaption(std::to_string(105 - T.StockNext));
+}
+
+void Game::Card1DblClick(vcl::TControl* Sender) {
+  const int32_t card = Sender->Tag;
+  if (SelectedCard > 0) CancelSelection();
+  SelectedCard = 0;
+  if (!FindRun(card, false)) return;
+  const int32_t rank = C(card)->Rank;
+  if (rank - 1 != RunLast) return;
+  int32_t k = 1;
+  while (rank + k < 14 && RunRow - k > 0) {
+    const TCard* above = C(T.Grid[RunRow - k][RunCol]);
+    if (above->Rank != rank + k || above->Suit != C(card)->Suit) break;
+    ++k;
+  }
+  const int32_t top = rank + k;
+  if (top == 14) {
+    RemoveFamily(RunRow - k + 1, RunCol);
+    return;
+  }
+  Remark("Serie geht nur bis " + std::to_string(top - 1) + " statt bis 13", 1);
+}
+
+void Game::FertigbereichClick(vcl::TControl*) {
+  if (SelectedCard > 0 && RunLast == 12) {
+    RemoveFamily(RunRow, RunCol);
+    return;
+  }
+  Remark("die Serie ist nicht fertig", 1);
+  CancelSelection();
+}
+
+void Game::RemoveFamily(int32_t row, int32_t col) {
+  if (T.FamiliesDone >= 8) return;  // there are only eight families
+  Remark("toll, nicht?", 2);
+  T.FamiliesDone += 1;
+  const int32_t k = T.FamiliesDone;
+  int32_t king = 0;
+  for (int32_t i = 1; i <= 13; ++i) {
+    const int32_t card = T.Grid[row + 13 - i][col];
+    TCard* sprite = C(card);
+    sprite->Top = T.Geo().FoundationTop(k);
+    sprite->Left = T.Geo().FoundationLeft(i);
+    sprite->BringToFront();
+    sprite->UnmarkCard();
+    sprite->Enabled = false;
+    T.CardPos[card] = CellPos{-i, -k};
+    T.Foundation[i][k] = card;
+    T.TakeCard(row + 13 - i, col);
+    king = card;
+  }
+  SelectedCard = 0;
+  RecordMove(king, col, k + 10);
+  if (k == 8 && MoveCount >= 0) GameWon();
+}
+
+// ---- the win ----
+
+void Game::GameWon() {
+  const std::string stamp = Ui.Clock ? Ui.Clock->WinStamp() : std::string();
+  const bool asked = tarmelune::BookWin(Stats, MoveCount, GameNumber, stamp, [this]() -> std::optional<std::string> {
+    if (Ui.nachnamenfragen->Checked) return Ui.Windows->InputBox("Neuer Rekord", "Name eingeben:", "");
+    Ui.Windows->InfoBox("Neuer Rekord");
+    return std::nullopt;
+  });
+  Ui.Statistik1->Enabled = true;
+  Ui.Label2->SetCaption("Geschafft!");
+  Ui.Label2->Visible = true;
+  Ui.Label2->BringToFront();
+  Remark("Geschafft!", 4);
+  GameActive = false;
+  Ui.zurcknehmen1->Enabled = false;
+  if (asked) Ui.Windows->ShowStatistik();
+}
+
+void Game::Statistik1Click(vcl::TControl*) {
+  Remark("", 5);
+  Ui.Windows->ShowStatistik();
+  Remark("", 6);
+}

@@ -1,0 +1,58 @@
+// The Qt widget that paints a form model and feeds it the pointer and key input.
+#pragma once
+
+#include "platform/Vcl.h"
+
+#include <QAbstractScrollArea>
+#include <QTimer>
+
+#include <functional>
+
+namespace vcl {
+
+QFont QtFont(const TFont& f);
+// Lets auto-sized labels take the size of their caption in the font they are painted with.
+void InstallLabelMetrics();
+
+class FormView : public QAbstractScrollArea {
+ public:
+  explicit FormView(TForm& form, QWidget* parent = nullptr);
+
+  // Runs after every event that reached the form, so the window can bring menu and caption in step.
+  std::function<void()> AfterEvent;
+  // Shows a failure that escaped a handler (a card picture that cannot be read).
+  std::function<void(const std::string&)> ReportError;
+
+  void Refresh();  // repaint and recompute the scroll ranges
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void mousePressEvent(QMouseEvent*) override;
+  void mouseDoubleClickEvent(QMouseEvent*) override;
+  void mouseMoveEvent(QMouseEvent*) override;
+  void mouseReleaseEvent(QMouseEvent*) override;
+  void keyPressEvent(QKeyEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void focusOutEvent(QFocusEvent*) override;
+
+ private:
+  template <class F>
+  void Dispatch(F&& f);
+  void UpdateScrollRanges();
+
+  TForm& form_;
+};
+
+// Binds a timer model to a Qt timer.
+class QtTimerBackend : public ITimerBackend {
+ public:
+  explicit QtTimerBackend(TTimer& timer, std::function<void()> afterTick);
+  void Start(int intervalMs) override { qt_.start(intervalMs); }
+  void Stop() override { qt_.stop(); }
+
+ private:
+  QTimer qt_;
+};
+
+}  // namespace vcl

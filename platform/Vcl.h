@@ -1,0 +1,280 @@
+// Control model of the game's windows: positions, visibility, z-order, hit testing and input routing, free of widgets.
+#pragma once
+
+#include <QImage>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vcl {
+
+enum class TMouseButton { mbLeft, mbRight, mbMiddle };
+
+using TShiftState = unsigned;
+inline constexpr TShiftState ssShift = 1u << 0;
+inline constexpr TShiftState ssAlt = 1u << 1;
+inline constexpr TShiftState ssCtrl = 1u << 2;
+inline constexpr TShiftState ssLeft = 1u << 3;
+inline constexpr TShiftState ssRight = 1u << 4;
+inline constexpr TShiftState ssMiddle = 1u << 5;
+inline constexpr TShiftState ssDouble = 1u << 6;
+
+enum class TModalResult { mrNone, mrOk, mrCancel, mrRetry };
+enum class TDragState { dsDragEnter, dsDragLeave, dsDragMove };
+enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
+
+// Colours are 0xRRGGBB.
+inline constexpr uint32_t clBlack = 0x000000;
+inline constexpr uint32_t clRed = 0xFF0000;
+inline constexpr uint32_t clYellow = 0xFFFF00;
+inline constexpr uint32_t clGreen = 0x008000;
+inline constexpr uint32_t clWindowText = 0x000000;
+inline constexpr uint32_t clBtnFace = 0xF0F0F0;
+
+struct TFont {
+  std::string Name = "MS Sans Serif";
+  int Height = 13;  // character height in pixels
+  uint32_t Color = clBlack;
+  bool Bold = false;
+};
+
+class TControl;
+class TForm;
+
+using TNotifyEvent = std::function<void(TControl* Sender)>;
+using TMouseEvent = std::function<void(TControl* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TDragOverEvent =
+    std::function<void(TControl* Sender, TControl* Source, int X, int Y, TDragState State, bool& Accept)>;
+using TDragDropEvent = std::function<void(TControl* Sender, TControl* Source, int X, int Y)>;
+using TEndDragEvent = std::function<void(TControl* Sender, TControl* Target, int X, int Y)>;
+
+// A control lives in exactly one container (a form or a panel) and is owned by it.
+class TControl {
+ public:
+  virtual ~TControl() = default;
+  TControl(const TControl&) = delete;
+  TControl& operator=(const TControl&) = delete;
+
+  std::string Name;
+  int32_t Left = 0, Top = 0, Width = 0, Height = 0;
+  bool Visible = true;
+  bool Enabled = true;
+  int32_t Tag = 0;
+
+  TNotifyEvent OnClick;
+  TNotifyEvent OnDblClick;
+  TMouseEvent OnMouseDown;
+  TDragOverEvent OnDragOver;
+  TDragDropEvent OnDragDrop;
+  TEndDragEvent OnEndDrag;
+
+  // Windowed controls (panels, buttons) always lie above the graphic ones of the same container.
+  virtual bool IsWindowed() const { return false; }
+
+  void BringToFront();
+  void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height);
+  bool Contains(int x, int y) const { return x >= Left && y >= Top && x < Left + Width && y < Top + Height; }
+
+  // Starts a drag from this control: immediately, or pending until the pointer has moved past the threshold.
+  void BeginDrag(bool Immediate, int Threshold = -1);
+
+  class TContainer* Parent() const { return parent_; }
+  TForm* Form() const;
+
+ protected:
+  TControl() = default;
+
+ private:
+  friend class TContainer;
+  class TContainer* parent_ = nullptr;
+};
+
+// Owns controls and keeps them in drawing order: index 0 is drawn first (lowest).
+class TContainer {
+ public:
+  virtual ~TContainer();
+
+  template <class T, class... Args>
+  T* Make(Args&&... args) {
+    auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = owned.get();
+    Adopt(std::move(owned));
+    return raw;
+  }
+  void Adopt(std::unique_ptr<TControl> control);
+
+  const std::vector<TControl*>& ZOrder() const { return zorder_; }
+  void BringToFront(TControl* c);
+  // Topmost visible and enabled control at the point (container coordinates), descending into panels.
+  TControl* ControlAt(int x, int y) const;
+  virtual TForm* OwnerForm() = 0;
+  virtual int32_t OriginX() const = 0;  // container origin in form client coordinates
+  virtual int32_t OriginY() const = 0;
+
+ private:
+  std::vector<std::unique_ptr<TControl>> owned_;
+  std::vector<TControl*> zorder_;
+};
+
+class TLabel : public TControl {
+ public:
+  std::string Caption;
+  TFont Font;
+  TAlignment Alignment = TAlignment::taLeftJustify;
+  bool AutoSize = true;
+  bool WordWrap = false;
+  bool Transparent = false;
+  uint32_t Color = clBtnFace;  // background when not transparent
+
+  void SetCaption(const std::string& text);
+  // Lets auto-sized labels follow their caption; set by the window that knows the font metrics.
+  static std::function<void(TLabel&)> Measure;
+};
+
+class TImage : public TControl {
+ public:
+  QImage Picture;  // drawn at natural size from the top-left corner
+  bool Transparent = false;
+  // Loads a bitmap file relative to the working directory; throws EFOpenError when it cannot be read.
+  void LoadPicture(const std::string& fileName);
+};
+
+class TPanel : public TControl, public TContainer {
+ public:
+  bool IsWindowed() const override { return true; }
+  uint32_t Color = clBtnFace;
+  TFont Font;
+  int BorderWidth = 1;
+  TForm* OwnerForm() override { return Form(); }
+  int32_t OriginX() const override;
+  int32_t OriginY() const override;
+};
+
+class TMemo : public TControl {
+ public:
+  bool IsWindowed() const override { return true; }
+  std::vector<std::string> Lines;
+  TAlignment Alignment = TAlignment::taLeftJustify;
+  uint32_t Color = clBtnFace;
+  TFont Font;
+};
+
+class TButton : public TControl {
+ public:
+  bool IsWindowed() const override { return true; }
+  std::string Caption;
+  bool Default = false;  // Enter presses it while it is showing
+  bool Cancel = false;
+  TModalResult ModalResult = TModalResult::mrNone;
+  bool OkGlyph = false;
+};
+
+// A file that could not be opened or read, the way the component library reports it.
+class EFOpenError : public std::runtime_error {
+ public:
+  explicit EFOpenError(const std::string& what) : std::runtime_error(what) {}
+};
+
+class TMenuItem {
+ public:
+  std::string Name;
+  std::string Caption;
+  std::string ShortCut;  // in Qt's portable key-sequence text, e.g. "Ctrl+S", "F1"
+  bool Checked = false;
+  bool Enabled = true;
+  int GroupIndex = 0;
+  TNotifyEvent OnClick;
+  std::vector<std::unique_ptr<TMenuItem>> Items;
+
+  TMenuItem* Add(const std::string& name, const std::string& caption, const std::string& shortCut = {});
+  // What a choice from the menu does: nothing when disabled, else the handler.
+  void Click();
+};
+
+class ITimerBackend {
+ public:
+  virtual ~ITimerBackend() = default;
+  virtual void Start(int intervalMs) = 0;
+  virtual void Stop() = 0;
+};
+
+class TTimer {
+ public:
+  int Interval = 1000;
+  TNotifyEvent OnTimer;
+
+  bool Enabled() const { return enabled_; }
+  // Enabling a running timer does not restart its interval.
+  void SetEnabled(bool on);
+  void SetBackend(ITimerBackend* backend) { backend_ = backend; }
+  void Tick();  // the backend's interval has elapsed
+
+ private:
+  bool enabled_ = false;
+  ITimerBackend* backend_ = nullptr;
+};
+
+struct TScrollBar {
+  int32_t Position = 0;
+  int32_t Range = 0;  // 0: the scroll bar is off
+};
+
+// The form: paints its controls in z-order and turns raw pointer input into the events the game relies on.
+class TForm : public TContainer {
+ public:
+  TForm();
+  ~TForm() override;
+
+  std::string Caption;
+  int32_t ClientWidth = 800, ClientHeight = 552;
+  uint32_t Color = clBtnFace;
+  TFont Font;
+  TScrollBar HorzScrollBar, VertScrollBar;
+  TDragOverEvent OnDragOver;  // drag over the bare form
+
+  TForm* OwnerForm() override { return this; }
+  int32_t OriginX() const override { return 0; }
+  int32_t OriginY() const override { return 0; }
+
+  // Pointer input in client coordinates. A double-click press arrives as MouseDown with double_ = true.
+  void MouseDown(int x, int y, TMouseButton button, TShiftState shift, bool doubleClick);
+  void MouseMove(int x, int y);
+  void MouseUp(int x, int y, TMouseButton button);
+  void KeyEscape();
+  // Enter: presses the default button of a visible panel.
+  bool KeyEnter();
+
+  // Moves every control so that the content appears scrolled to these positions.
+  void ScrollTo(int32_t h, int32_t v);
+
+  // Where a control's area lies in form client coordinates.
+  static void ClientOrigin(const TControl* c, int32_t& x, int32_t& y);
+
+  // The drag service. The threshold is the platform's default start distance.
+  static constexpr int DefaultDragThreshold = 5;
+  void BeginDrag(TControl* source, bool immediate, int threshold);
+  bool Dragging() const { return drag_.active; }
+  bool DragPending() const { return drag_.source != nullptr && !drag_.active; }
+  void CancelDrag();
+
+ private:
+  struct Drag {
+    TControl* source = nullptr;
+    bool active = false;
+    int startX = 0, startY = 0, threshold = DefaultDragThreshold;
+    TControl* target = nullptr;  // last control that got a drag-over (nullptr: the form)
+    bool targetIsForm = false;
+    bool accepted = false;
+  };
+  bool DragOverAt(int x, int y, TDragState state, TControl*& target, bool& overForm);
+  void EndDrag(bool dropped, TControl* target, int x, int y);
+
+  Drag drag_;
+  TControl* pressed_ = nullptr;  // control that got the last plain press, for its click on release
+  int lastPressX_ = 0, lastPressY_ = 0;
+};
+
+}  // namespace vcl

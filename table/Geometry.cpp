@@ -1,0 +1,36 @@
+// Geometry of the table: cell coordinates follow the scroll positions, the right-hand controls do not.
+#include "table/Geometry.h"
+
+#include "table/Card.h"
+
+int32_t Geometry::ColumnX(int32_t col) const {
+  const int32_t h = form_.HorzScrollBar.Range > 0 ? form_.HorzScrollBar.Position : 0;
+  return (col - 1) * M(ColStep) + M(ColLeft) - h;
+}
+
+int32_t Geometry::RowY(int32_t row) const {
+  const int32_t v = form_.VertScrollBar.Range > 0 ? form_.VertScrollBar.Position : 0;
+  return (row - 1) * M(RowStep) + M(RowTop) - v;
+}
+
+void Geometry::ArrangeTable(TableControls& c) const {
+  c.Kartenstapel->Left = M(StockLeft);
+  c.Kartenstapel->Top = M(StockTop);
+  c.Stapelzahl->Top = M(CounterTop);
+  c.Stapelzahl->Left = M(StockLeft);
+  c.Zugzahllabel->Left = M(StockLeft) + 30;
+  c.Zugzahllabel->Top = M(FoundTop);
+  c.Fertigbereich->Left = M(StockLeft);
+  c.Fertigbereich->Top = M(FoundTop) + M(FoundStep);
+  c.Fertigbereich->Height = 8 * M(FoundStep) + 96;
+  c.Bemerkung->Top = c.Fertigbereich->Top + c.Fertigbereich->Height + M(FoundStep);
+  c.Bemerkung->Left = M(StockLeft);
+  c.Bemerkung->Height = M(RemarkHeight);
+  for (int32_t col = 1; col <= 10; ++col) {
+    vcl::TLabel* p = c.Places[col];
+    p->Left = ColumnX(col) - M(ColLeft) / 2;
+    p->Top = RowY(1);
+    p->Width = M(ColStep);
+    p->Height = M(PlaceHeight);
+  }
+}

@@ -1,0 +1,99 @@
+// Placement operations and the fanning of long columns. The step order is observable: a fan cascade started while
+// a card is shifted still sees that card in its old cell.
+#include "table/Table.h"
+
+#include "table/Card.h"
+
+int32_t Table::NextRow(int32_t col) const {
+  const int32_t top = ColumnTop[col];
+  return top != 0 ? CardPos[top].Row + 1 : 1;
+}
+
+void Table::PutCard(int32_t card, int32_t row, int32_t col) {
+  // The grid has room for 100 rows; the rules never send a card further, and a card that would land outside
+  // stays where it was rather than be written past the grid.
+  if (row < 1 || row > MaxRows || col < 1 || col > 10) return;
+  CardPos[card] = {row, col};
+  Grid[row][col] = card;
+  ColumnTop[col] = card;
+  if (row > ColumnFan[col].FanRow && !ColumnFan[col].Fanned) FanColumn(col);
+  PositionCard(card, row, col);
+  RestackFans(col);
+}
+
+void Table::TakeCard(int32_t row, int32_t col) {
+  if (row < 1 || row > MaxRows || col < 1 || col > 10) return;
+  Grid[row][col] = 0;
+  if (ColumnFan[col].Fanned && row == ColumnFan[col].FanRow) UnfanColumn(col);
+  int32_t r = row;
+  while (r > 0 && Grid[r][col] == 0) --r;
+  ColumnTop[col] = r > 0 ? Grid[r][col] : 0;
+}
+
+void Table::ShiftCard(int32_t srcRow, int32_t srcCol, int32_t dstRow, int32_t dstCol) {
+  const int32_t card = Cell(srcRow, srcCol);
+  if (card == 0 || dstRow < 1 || dstRow > MaxRows) return;  // never lose a card to a cell outside the grid
+  PutCard(card, dstRow, dstCol);
+  TakeCard(srcRow, srcCol);
+}
+
+void Table::PositionCard(int32_t card, int32_t row, int32_t col) {
+  TCard* sprite = Cards[card];
+  const FanState& fan = ColumnFan[col];
+  if (fan.Fanned && row > fan.FanRow) {
+    sprite->Top = geo_.RowY(fan.FanRow);
+    sprite->Left = geo_.ColumnX(col) + FanStep * (row - fan.FanRow);
+  } else {
+    sprite->Left = geo_.ColumnX(col);
+    sprite->Top = geo_.RowY(row);
+  }
+  sprite->Visible = true;
+  sprite->BringToFront();
+}
+
+void Table::FanColumn(int32_t c) {
+  ColumnFan[c].Fanned = true;
+  if (c == 10) return;
+  for (int32_t j = c + 1; j <= 10; ++j) ColumnFan[j].FanRow -= 1;
+  for (int32_t i = c + 1; i <= 10; ++i) {
+    if (ColumnFan[i].Fanned) {
+      LayoutColumn(ColumnFan[i].FanRow, i);
+    } else if (Cell(ColumnFan[i].FanRow + 1, i) != 0) {
+      // This column now reaches below its lowered threshold; it takes over the columns to its right.
+      FanColumn(i);
+      LayoutColumn(ColumnFan[i].FanRow, i);
+      return;
+    }
+  }
+}
+
+void Table::UnfanColumn(int32_t c) {
+  ColumnFan[c].Fanned = false;
+  if (c == 10) return;
+  for (int32_t j = c + 1; j <= 10; ++j) {
+    ColumnFan[j].FanRow += 1;
+    if (ColumnFan[j].Fanned) {
+      if (Cell(ColumnFan[j].FanRow + 1, j) == 0) UnfanColumn(j);
+      LayoutColumn(ColumnFan[j].FanRow, j);
+    }
+  }
+}
+
+void Table::LayoutColumn(int32_t row, int32_t col) {
+  for (int32_t r = row; Cell(r, col) != 0; ++r) PositionCard(Grid[r][col], r, col);
+  RestackFans(col);
+}
+
+void Table::RestackFans(int32_t n) {
+  if (n < 2) return;
+  for (int32_t c = n; c >= 1; --c) {
+    if (!ColumnFan[c].Fanned) continue;
+    for (int32_t r = ColumnFan[c].FanRow + 1; Cell(r, c) != 0; ++r) Cards[Grid[r][c]]->BringToFront();
+  }
+}
+
+void Table::PositionFoundationCard(int32_t card) {
+  TCard* sprite = Cards[card];
+  sprite->Top = geo_.FoundationTop(-CardPos[card].Col);
+  sprite->Left = geo_.FoundationLeft(-CardPos[card].Row);
+}

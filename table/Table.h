@@ -1,0 +1,73 @@
+// Where every card lies (stock, tableau cell or foundation) and the placement operations that keep sprites in step.
+#pragma once
+
+#include "table/Geometry.h"
+
+#include <array>
+#include <cstdint>
+
+class TCard;
+
+struct CellPos {
+  int32_t Row = 0;
+  int32_t Col = 0;
+  bool operator==(const CellPos&) const = default;
+};
+
+struct FanState {
+  int32_t FanRow = 19;  // last row drawn straight
+  bool Fanned = false;
+};
+
+struct StashEntry {
+  int32_t Row = 0;
+  int32_t Col = 0;
+  int32_t Count = 0;  // cards below the piece's first card
+};
+
+class Table {
+ public:
+  static constexpr int32_t MaxRows = 100;
+  static constexpr int32_t FanStep = 16;  // pixels between fan cards, in both layouts
+
+  explicit Table(Geometry& geometry) : geo_(geometry) {}
+
+  std::array<TCard*, 106> Cards{};  // 1..104 playing cards, 105 the stock sprite
+  std::array<CellPos, 105> CardPos{};
+  int32_t Grid[MaxRows + 1][11] = {};        // [row 1..100][col 1..10]
+  int32_t Foundation[14][9] = {};            // [position 1..13][family 1..8]
+  std::array<int32_t, 11> ColumnTop{};       // 1..10
+  std::array<FanState, 11> ColumnFan{};      // 1..10
+  int32_t StockNext = 0;
+  int32_t StashDepth = 0;
+  std::array<StashEntry, 13> Stash{};        // 1..12
+  int32_t FamiliesDone = 0;
+
+  // The card in a cell; 0 for every cell outside the grid, so scans may run past its edges.
+  int32_t Cell(int32_t row, int32_t col) const {
+    return row >= 1 && row <= MaxRows && col >= 1 && col <= 10 ? Grid[row][col] : 0;
+  }
+  // The row just below the last card of a column.
+  int32_t NextRow(int32_t col) const;
+  // Whether a column can take n more cards without growing beyond the grid.
+  bool HasRoom(int32_t col, int32_t n) const { return NextRow(col) + n - 1 <= MaxRows; }
+
+  void PutCard(int32_t card, int32_t row, int32_t col);
+  void TakeCard(int32_t row, int32_t col);
+  void ShiftCard(int32_t srcRow, int32_t srcCol, int32_t dstRow, int32_t dstCol);
+  void PositionCard(int32_t card, int32_t row, int32_t col);
+
+  // Fanning of long columns.
+  void FanColumn(int32_t col);
+  void UnfanColumn(int32_t col);
+  void LayoutColumn(int32_t row, int32_t col);
+  void RestackFans(int32_t col);
+
+  // Draws a foundation card at its pile position (window pixels, no scroll offset).
+  void PositionFoundationCard(int32_t card);
+
+  Geometry& Geo() { return geo_; }
+
+ private:
+  Geometry& geo_;
+};

@@ -1,0 +1,67 @@
+// Scripted services and a ready main-window model for the tests.
+#include "TestSupport.h"
+
+#include <stdexcept>
+
+uint8_t FaceValue(const std::string& name) {
+  static const std::string suits = "cdhs";
+  const auto suit = suits.find(name.at(0));
+  if (suit == std::string::npos) throw std::invalid_argument(name);
+  const std::string r = name.substr(1);
+  int rank = r == "A" ? 1 : r == "B" ? 11 : r == "D" ? 12 : r == "K" ? 13 : std::stoi(r);
+  return static_cast<uint8_t>(13 * suit + rank);
+}
+
+TestTable::TestTable() {
+  form = std::make_unique<TTarmelune>(windows, clock, sound, &timer);
+  form->FormCreate();
+}
+
+void TestTable::Deal(int32_t n) {
+  windows.misch = [n](TMisch& d) {
+    d.FormActivate();
+    d.Spielnummer.SetValue(n);
+    d.OKBtnClick();
+    return vcl::TModalResult::mrOk;
+  };
+  G().Mische();
+}
+
+void TestTable::ClearTable() {
+  if (!G().GameActive) Deal(1);
+  Table& t = T();
+  for (auto& row : t.Grid)
+    for (int32_t& cell : row) cell = 0;
+  for (int32_t c = 1; c <= 10; ++c) {
+    t.ColumnTop[c] = 0;
+    t.ColumnFan[c] = FanState{19, false};
+  }
+  for (int32_t i = 1; i <= 104; ++i) {
+    t.CardPos[i] = CellPos{0, 0};
+    form->Cards[i]->Visible = false;
+  }
+  t.StockNext = 105;
+}
+
+void TestTable::SetColumn(int32_t col, const std::vector<std::string>& faces, int32_t firstCard) {
+  int32_t card = firstCard;
+  for (const std::string& f : faces) {
+    TCard* sprite = form->Cards[card];
+    sprite->CardValue = FaceValue(f);
+    sprite->SetFace();
+    sprite->Enabled = true;
+    T().PutCard(card, T().NextRow(col), col);
+    ++card;
+  }
+}
+
+void TestTable::Click(int x, int y) {
+  form->MouseDown(x, y, vcl::TMouseButton::mbLeft, 0, false);
+  form->MouseUp(x, y, vcl::TMouseButton::mbLeft);
+}
+
+void TestTable::DoubleClick(int x, int y) {
+  Click(x, y);
+  form->MouseDown(x, y, vcl::TMouseButton::mbLeft, 0, true);
+  form->MouseUp(x, y, vcl::TMouseButton::mbLeft);
+}

@@ -1,0 +1,105 @@
+// Scripted services and a ready main-window model for the tests.
+#pragma once
+
+#include "app/Tarmelune.h"
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A timer driven by a test clock in milliseconds.
+class FakeTimer : public vcl::ITimerBackend {
+ public:
+  void Start(int intervalMs) override {
+    running = true;
+    interval = intervalMs;
+    due = now + intervalMs;
+  }
+  void Stop() override { running = false; }
+  // Lets time pass, firing the timer whenever its interval ends.
+  void Advance(int ms, vcl::TTimer& timer) {
+    const long end = now + ms;
+    while (running && due <= end) {
+      now = due;
+      due += interval;
+      timer.Tick();
+    }
+    now = end;
+  }
+  bool running = false;
+  int interval = 0;
+  long now = 0, due = 0;
+};
+
+class FakeWindows : public IWindows {
+ public:
+  // What the game-number dialog does when shown: by default it confirms the proposed number with OK.
+  std::function<vcl::TModalResult(TMisch&)> misch = [](TMisch& d) {
+    d.FormActivate();
+    return vcl::TModalResult::mrOk;
+  };
+  std::deque<std::string> typedNames;
+  std::vector<std::string> log;
+
+  vcl::TModalResult ShowMisch(TMisch& d) override {
+    log.push_back("Misch");
+    return misch(d);
+  }
+  void ShowStatistik() override { log.push_back("Statistik"); }
+  void ShowHelp() override { log.push_back("Hilfe"); }
+  void ShowLizenz() override { log.push_back("Lizenz"); }
+  std::string InputBox(const std::string& caption, const std::string& prompt, const std::string& def) override {
+    log.push_back("InputBox " + caption + "|" + prompt);
+    if (typedNames.empty()) return def;
+    std::string name = typedNames.front();
+    typedNames.pop_front();
+    return name;
+  }
+  void InfoBox(const std::string& text) override { log.push_back("InfoBox " + text); }
+  void ShowError(const std::string& text) override { log.push_back("Error " + text); }
+};
+
+class FakeClock : public IClock {
+ public:
+  uint32_t ms = 12345678;
+  std::string stamp = "15.12.2026 14:05";
+  uint32_t MillisecondsOfDayUtc() override { return ms; }
+  std::string WinStamp() override { return stamp; }
+};
+
+class FakeSound : public ISound {
+ public:
+  std::vector<std::string> played;
+  void Play(const std::string& name) override { played.push_back(name); }
+};
+
+// The main-window model after its start sequence, with every service scripted.
+struct TestTable {
+  FakeWindows windows;
+  FakeClock clock;
+  FakeSound sound;
+  FakeTimer timer;
+  std::unique_ptr<TTarmelune> form;
+
+  TestTable();
+  Game& G() { return *form->G; }
+  Table& T() { return form->Tab; }
+
+  // Deals game n through the dialog, confirmed with OK.
+  void Deal(int32_t n);
+  // Empties the table: every card in the stock, hidden, game running.
+  void ClearTable();
+  // Lays one column from its top: faces given as "hK", "s10", "dA"... on the given card numbers from `firstCard`.
+  void SetColumn(int32_t col, const std::vector<std::string>& faces, int32_t firstCard);
+  // Presses and releases the left button at a window point (a click).
+  void Click(int x, int y);
+  void DoubleClick(int x, int y);
+  // Centre of the sprite of a card.
+  int CX(int32_t card) { return form->Cards[card]->Left + 35; }
+  int CY(int32_t card) { return form->Cards[card]->Top + 10; }
+};
+
+// Face value 1..52 from a short name such as "h12", "sK", "dA", "c10".
+uint8_t FaceValue(const std::string& name);
