@@ -52,8 +52,7 @@ std::string SystemClock::WinStamp() {
                                    now.time().minute());
 }
 
-MainWindow::MainWindow(TTarmelune& form, QtWindows& windows) : form_(form) {
-  windows.parent = this;
+MainWindow::MainWindow(TTarmelune& form, IWindows& windows) : form_(form) {
   view_ = new vcl::FormView(form, this);
   setCentralWidget(view_);
   view_->AfterEvent = [this] { Sync(); };

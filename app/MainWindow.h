@@ -39,7 +39,7 @@ class SystemClock : public IClock {
 
 class MainWindow : public QMainWindow {
  public:
-  MainWindow(TTarmelune& form, QtWindows& windows);
+  MainWindow(TTarmelune& form, IWindows& windows);
 
   void Sync();  // brings menu ticks, enabled states and the caption in line with the model
   vcl::FormView* View() { return view_; }

@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
   }
   windows.stats = &form->G->Stats;
   window = std::make_unique<MainWindow>(*form, windows);
+  windows.parent = window.get();
 
   // The other windows, in their order; the help and terms texts read their files now.
   windows.helptext = std::make_unique<TTextWindow>(MakeHelptext());

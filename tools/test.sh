@@ -14,7 +14,5 @@ cmake --build "$build" -j "$jobs"
 san="$root/build/sanitize"
 cmake -S "$root" -B "$san" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARMELUNE_WERROR=ON -DTARMELUNE_SANITIZE=ON \
   -DTARMELUNE_GUI=OFF
-cmake --build "$san" -j "$jobs" --target model_tests cardgen
-# Leak checks stay on for our code; the font libraries keep caches alive until exit.
-(cd "$san" && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \
-  ctest --output-on-failure -j "$jobs" -R 'cardset_generate|^[A-Z]' -E '^Cardgen|^Window')
+cmake --build "$san" -j "$jobs"
+(cd "$san" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")

@@ -1,0 +1,207 @@
+// The control layer: z-order, the hit test, click and double-click routing, the drag service, timer and menu.
+#include "platform/Vcl.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace vcl;
+
+struct Box : TLabel {};
+struct Btn : TButton {};
+
+struct Recorder {
+  std::vector<std::string> log;
+  void Hook(TControl* c, const std::string& name) {
+    c->OnClick = [this, name](TControl*) { log.push_back(name + ".click"); };
+    c->OnDblClick = [this, name](TControl*) { log.push_back(name + ".dbl"); };
+    c->OnMouseDown = [this, name](TControl*, TMouseButton, TShiftState s, int x, int y) {
+      log.push_back(name + ".down" + ((s & ssDouble) ? "(double)" : "") + "@" + std::to_string(x) + "," +
+                    std::to_string(y));
+    };
+  }
+};
+
+struct FormFixture : ::testing::Test {
+  TForm form;
+  Box* lower = form.Make<Box>();
+  Box* upper = form.Make<Box>();
+  Recorder rec;
+  void SetUp() override {
+    lower->SetBounds(10, 10, 100, 100);
+    upper->SetBounds(50, 50, 100, 100);
+    rec.Hook(lower, "lower");
+    rec.Hook(upper, "upper");
+  }
+};
+
+TEST_F(FormFixture, HitTestTakesTheTopmostVisibleEnabledControl) {
+  EXPECT_EQ(form.ControlAt(60, 60), upper);
+  upper->Enabled = false;
+  EXPECT_EQ(form.ControlAt(60, 60), lower);
+  upper->Enabled = true;
+  upper->Visible = false;
+  EXPECT_EQ(form.ControlAt(60, 60), lower);
+  lower->Enabled = false;
+  EXPECT_EQ(form.ControlAt(60, 60), nullptr);
+  lower->BringToFront();
+  EXPECT_EQ(form.ZOrder().back(), lower);
+}
+
+TEST_F(FormFixture, WindowedControlsStayAboveGraphicOnes) {
+  auto* panel = form.Make<TPanel>();
+  panel->SetBounds(0, 0, 200, 200);
+  lower->BringToFront();
+  EXPECT_EQ(form.ZOrder().back(), panel);
+  auto* inner = panel->Make<Btn>();
+  inner->SetBounds(5, 5, 20, 20);
+  EXPECT_EQ(form.ControlAt(10, 10), inner);  // panel children are found in panel coordinates
+  EXPECT_EQ(form.ControlAt(100, 100), panel);
+  panel->Visible = false;
+  EXPECT_EQ(form.ControlAt(100, 100), lower);  // raised above `upper` before the panel came
+}
+
+TEST_F(FormFixture, PressOnADisabledControlReachesTheOneBeneathWithItsOwnCoordinates) {
+  upper->Enabled = false;
+  form.MouseDown(60, 70, TMouseButton::mbLeft, 0, false);
+  form.MouseUp(60, 70, TMouseButton::mbLeft);
+  EXPECT_EQ(rec.log, (std::vector<std::string>{"lower.down@50,60", "lower.click"}));
+}
+
+TEST_F(FormFixture, ClickNeedsTheReleaseInsideTheControlAndTheLeftButton) {
+  form.MouseDown(20, 20, TMouseButton::mbLeft, 0, false);
+  form.MouseUp(300, 300, TMouseButton::mbLeft);
+  form.MouseDown(20, 20, TMouseButton::mbRight, 0, false);
+  form.MouseUp(20, 20, TMouseButton::mbRight);
+  EXPECT_EQ(rec.log, (std::vector<std::string>{"lower.down@10,10", "lower.down@10,10"}));
+}
+
+TEST_F(FormFixture, SecondPressOfADoubleClickGivesDblClickThenAFlaggedPressAndNoClick) {
+  form.MouseDown(20, 20, TMouseButton::mbLeft, 0, false);
+  form.MouseUp(20, 20, TMouseButton::mbLeft);
+  form.MouseDown(20, 20, TMouseButton::mbLeft, 0, true);
+  form.MouseUp(20, 20, TMouseButton::mbLeft);
+  EXPECT_EQ(rec.log, (std::vector<std::string>{"lower.down@10,10", "lower.click", "lower.dbl",
+                                               "lower.down(double)@10,10"}));
+}
+
+struct DragFixture : FormFixture {
+  Box* source = form.Make<Box>();
+  std::vector<std::string> drag;
+  void SetUp() override {
+    FormFixture::SetUp();
+    source->SetBounds(300, 300, 71, 96);
+    source->OnMouseDown = [this](TControl* s, TMouseButton, TShiftState, int, int) {
+      s->BeginDrag(false);
+      s->Enabled = false;  // as the game does with a selected run
+    };
+    source->OnEndDrag = [this](TControl*, TControl* target, int x, int y) {
+      drag.push_back("end:" + std::string(target == lower ? "lower" : target ? "other" : "none") + "@" +
+                     std::to_string(x) + "," + std::to_string(y));
+    };
+    lower->OnDragOver = [this](TControl*, TControl*, int x, int y, TDragState, bool& accept) {
+      drag.push_back("over lower@" + std::to_string(x) + "," + std::to_string(y));
+      accept = true;
+    };
+    lower->OnDragDrop = [this](TControl*, TControl*, int x, int y) {
+      drag.push_back("drop lower@" + std::to_string(x) + "," + std::to_string(y));
+    };
+    form.OnDragOver = [this](TControl*, TControl*, int, int, TDragState, bool& accept) {
+      drag.push_back("over form");
+      accept = false;
+    };
+  }
+};
+
+TEST_F(DragFixture, ReleaseBeforeTheThresholdEndsThePendingDragWithoutTarget) {
+  form.MouseDown(310, 310, TMouseButton::mbLeft, 0, false);
+  form.MouseMove(313, 313);  // below the start distance
+  EXPECT_TRUE(form.DragPending());
+  form.MouseUp(313, 313, TMouseButton::mbLeft);
+  EXPECT_EQ(drag, (std::vector<std::string>{"end:none@0,0"}));
+  EXPECT_FALSE(form.DragPending());
+}
+
+TEST_F(DragFixture, DropOnAnAcceptingControlThenEndDrag) {
+  form.MouseDown(310, 310, TMouseButton::mbLeft, 0, false);
+  form.MouseMove(320, 320);  // over the source itself: disabled, so the bare form answers
+  form.MouseMove(20, 30);    // over `lower`, whose coordinates the handler sees
+  form.MouseUp(21, 31, TMouseButton::mbLeft);
+  EXPECT_EQ(drag, (std::vector<std::string>{"over form", "over lower@10,20", "over lower@11,21", "drop lower@11,21",
+                                            "end:lower@11,21"}));
+}
+
+TEST_F(DragFixture, ControlsWithoutDragOverAcceptNothingAndEscapeCancels) {
+  form.MouseDown(310, 310, TMouseButton::mbLeft, 0, false);
+  form.MouseMove(120, 120);  // over `upper`: no drag-over handler
+  form.MouseUp(120, 120, TMouseButton::mbLeft);
+  EXPECT_EQ(drag, (std::vector<std::string>{"end:none@0,0"}));
+
+  drag.clear();
+  source->Enabled = true;
+  form.MouseDown(310, 310, TMouseButton::mbLeft, 0, false);
+  form.MouseMove(20, 20);
+  form.KeyEscape();  // no final drag-over, no drop
+  form.MouseUp(20, 20, TMouseButton::mbLeft);
+  EXPECT_EQ(drag, (std::vector<std::string>{"over lower@10,10", "end:none@0,0"}));
+}
+
+struct CountingBackend : ITimerBackend {
+  int starts = 0, stops = 0;
+  void Start(int) override { ++starts; }
+  void Stop() override { ++stops; }
+};
+
+TEST(PlatformTimer, EnablingARunningTimerDoesNotRestartIt) {
+  TTimer t;
+  CountingBackend b;
+  t.SetBackend(&b);
+  int ticks = 0;
+  t.OnTimer = [&](TControl*) { ++ticks; };
+  t.SetEnabled(true);
+  t.SetEnabled(true);
+  EXPECT_EQ(b.starts, 1);
+  t.Tick();
+  t.SetEnabled(false);
+  t.Tick();  // a late tick of a stopped timer does nothing
+  EXPECT_EQ(ticks, 1);
+  EXPECT_EQ(b.stops, 1);
+}
+
+TEST(PlatformMenu, DisabledItemsCannotBeChosen) {
+  TMenuItem root;
+  int clicks = 0;
+  TMenuItem* item = root.Add("x", "&X", "Ctrl+X");
+  item->OnClick = [&](TControl*) { ++clicks; };
+  item->Click();
+  item->Enabled = false;
+  item->Click();
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST(PlatformForm, ScrollingShiftsEveryControlAndEnterPressesTheDefaultButton) {
+  TForm form;
+  auto* label = form.Make<Box>();
+  label->SetBounds(100, 40, 10, 10);
+  form.HorzScrollBar.Range = 500;
+  form.ScrollTo(50, 0);
+  EXPECT_EQ(label->Left, 50);
+  form.ScrollTo(0, 0);
+  EXPECT_EQ(label->Left, 100);
+
+  auto* panel = form.Make<TPanel>();
+  auto* ok = panel->Make<Btn>();
+  ok->Default = true;
+  int pressed = 0;
+  ok->OnClick = [&](TControl*) { ++pressed; };
+  panel->Visible = false;
+  EXPECT_FALSE(form.KeyEnter());
+  panel->Visible = true;
+  EXPECT_TRUE(form.KeyEnter());
+  EXPECT_EQ(pressed, 1);
+}
+
+}  // namespace
