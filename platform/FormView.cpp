@@ -2,6 +2,7 @@
 #include "platform/FormView.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -143,8 +144,78 @@ FormView::FormView(TForm& form, QWidget* parent) : QAbstractScrollArea(parent), 
   viewport()->setAutoFillBackground(true);
 }
 
+std::vector<std::pair<const TControl*, FormView::Look>> FormView::Snapshot() const {
+  std::vector<std::pair<const TControl*, Look>> looks;
+  looks.reserve(form_.ZOrder().size());
+  int z = 0;
+  for (const TControl* c : form_.ZOrder()) {
+    Look l;
+    l.rect = QRect(c->Left, c->Top, c->Width, c->Height);
+    l.visible = c->Visible;
+    l.z = z++;
+    if (auto* img = dynamic_cast<const TImage*>(c)) l.picture = img->Picture.cacheKey();
+    if (auto* label = dynamic_cast<const TLabel*>(c)) {
+      l.text = label->Caption;
+      l.color = label->Font.Color;
+    }
+    if (auto* panel = dynamic_cast<const TPanel*>(c)) {
+      for (const TControl* inner : panel->ZOrder())
+        if (auto* label = dynamic_cast<const TLabel*>(inner)) l.text += label->Caption + '\n';
+    }
+    looks.emplace_back(c, std::move(l));
+  }
+  return looks;
+}
+
+QRegion FormView::Changed(const std::vector<std::pair<const TControl*, Look>>& before) const {
+  const auto after = Snapshot();
+  QRegion dirty;
+  if (after.size() != before.size()) return QRegion(viewport()->rect());
+  // Controls keep their identity; only the order among them changes. Index the old looks by control.
+  std::vector<const Look*> old(after.size(), nullptr);
+  for (size_t i = 0; i < after.size(); ++i)
+    for (size_t j = 0; j < before.size(); ++j)
+      if (before[j].first == after[i].first) {
+        old[i] = &before[j].second;
+        break;
+      }
+  for (const Look* was : old)
+    if (!was) return QRegion(viewport()->rect());
+  // Raising a control changes the index of every control above it, but only the raised one changed its place
+  // among the others: those that keep their order form the longest increasing run of old indices.
+  std::vector<bool> kept(after.size(), false);
+  {
+    std::vector<int> tails, tailAt, prev(after.size(), -1);
+    for (size_t i = 0; i < after.size(); ++i) {
+      const int z = old[i]->z;
+      auto it = std::lower_bound(tails.begin(), tails.end(), z);
+      const size_t len = size_t(it - tails.begin());
+      if (it == tails.end()) {
+        tails.push_back(z);
+        tailAt.push_back(int(i));
+      } else {
+        *it = z;
+        tailAt[len] = int(i);
+      }
+      prev[i] = len > 0 ? tailAt[len - 1] : -1;
+    }
+    for (int i = tailAt.empty() ? -1 : tailAt.back(); i >= 0; i = prev[size_t(i)]) kept[size_t(i)] = true;
+  }
+  for (size_t i = 0; i < after.size(); ++i) {
+    const Look& now = after[i].second;
+    const Look* was = old[i];
+    const bool same = was->rect == now.rect && was->visible == now.visible && kept[i] &&
+                      was->picture == now.picture && was->text == now.text && was->color == now.color;
+    if (same) continue;
+    if (was->visible) dirty += was->rect;
+    if (now.visible) dirty += now.rect;
+  }
+  return dirty;
+}
+
 template <class F>
 void FormView::Dispatch(F&& f) {
+  const auto before = Snapshot();
   try {
     f();
   } catch (const EFOpenError& e) {
@@ -152,7 +223,9 @@ void FormView::Dispatch(F&& f) {
     if (ReportError) ReportError(e.what());
   }
   if (AfterEvent) AfterEvent();
-  Refresh();
+  UpdateScrollRanges();
+  const QRegion dirty = Changed(before);
+  if (!dirty.isEmpty()) viewport()->update(dirty);
 }
 
 void FormView::Refresh() {

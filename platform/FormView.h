@@ -7,6 +7,9 @@
 #include <QTimer>
 
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace vcl {
 
@@ -37,6 +40,18 @@ class FormView : public QAbstractScrollArea {
   void focusOutEvent(QFocusEvent*) override;
 
  private:
+  // What each control looked like at the last paint, so an event repaints only the areas that changed.
+  struct Look {
+    QRect rect;
+    bool visible = false;
+    int z = 0;
+    qint64 picture = 0;
+    std::string text;
+    uint32_t color = 0;
+  };
+  std::vector<std::pair<const TControl*, Look>> Snapshot() const;
+  QRegion Changed(const std::vector<std::pair<const TControl*, Look>>& before) const;
+
   template <class F>
   void Dispatch(F&& f);
   void UpdateScrollRanges();
