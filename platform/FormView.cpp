@@ -115,6 +115,8 @@ void PaintControls(QPainter& p, const TContainer& container, int ox, int oy) {
 
 }  // namespace
 
+void PaintForm(QPainter& p, const TForm& form) { PaintControls(p, form, 0, 0); }
+
 QFont QtFont(const TFont& f) {
   // "MS Sans Serif" is not there on this platform; a metric-compatible sans serif stands in, in pixels.
   QFont font(QStringLiteral("Liberation Sans"));
@@ -237,7 +239,7 @@ void FormView::paintEvent(QPaintEvent* e) {
   QPainter p(viewport());
   p.setClipRect(e->rect());
   p.fillRect(e->rect(), Rgb(form_.Color));
-  PaintControls(p, form_, 0, 0);
+  PaintForm(p, form_);
 }
 
 void FormView::mousePressEvent(QMouseEvent* e) {

@@ -6,6 +6,8 @@
 #include <QAbstractScrollArea>
 #include <QTimer>
 
+class QPainter;
+
 #include <functional>
 #include <string>
 #include <utility>
@@ -14,6 +16,8 @@
 namespace vcl {
 
 QFont QtFont(const TFont& f);
+// Paints every visible control of a form in z-order (the part within the painter's clip).
+void PaintForm(QPainter& p, const TForm& form);
 // Lets auto-sized labels take the size of their caption in the font they are painted with.
 void InstallLabelMetrics();
 

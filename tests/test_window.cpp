@@ -1,13 +1,18 @@
 // The real main window under Qt's offscreen platform: painting at the table's pixel positions and moves by mouse.
 #include "TestSupport.h"
 #include "app/MainWindow.h"
+#include "dialogs/StatistikDialog.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTest>
+#include <QTimer>
+
+#include <cmath>
 
 namespace {
 
@@ -108,6 +113,97 @@ TEST_F(WindowFixture, DealAndMoveByTwoClicksAtCardPixels) {
   EXPECT_EQ(form->Zugzahllabel->Caption, "1");
   EXPECT_TRUE(Action("&zurücknehmen")->isEnabled());
   EXPECT_EQ(Shot().copy(sprite->Left, sprite->Top, 71, 96), sprite->Picture);
+}
+
+// The real statistics window, grabbed while it is open and then closed, as the player would close it.
+struct StatsWindows : FakeWindows {
+  const tarmelune::Statistics* stats = nullptr;
+  tarmelune::TStatistik model;
+  QImage shot;
+  int shown = 0;
+  void ShowStatistik() override {
+    ++shown;
+    // With a screenshot wanted, give a real display time to map the window.
+    const int delay = qEnvironmentVariableIsEmpty("TARMELUNE_SHOT_DIR") ? 0 : 800;
+    QTimer::singleShot(delay, [this] {
+      QWidget* w = QApplication::activeModalWidget();
+      if (!w) return;
+      shot = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      if (const QByteArray dir = qgetenv("TARMELUNE_SHOT_DIR"); !dir.isEmpty()) {
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QString(dir) + "/statistik-screen.png");
+        shot.save(QString(dir) + "/statistik-window.png");
+      }
+      w->close();
+    });
+    tarmelune::ShowStatistikModal(model, *stats, nullptr);
+  }
+};
+
+// Counts the pixels inside a band of the window whose colour is near the given one (text is antialiased).
+int CountColour(const QImage& img, QRect band, QRgb colour) {
+  int n = 0;
+  band = band.intersected(img.rect());
+  for (int y = band.top(); y <= band.bottom(); ++y)
+    for (int x = band.left(); x <= band.right(); ++x) {
+      const QRgb p = img.pixel(x, y);
+      n += std::abs(qRed(p) - qRed(colour)) < 60 && std::abs(qGreen(p) - qGreen(colour)) < 60 &&
+           std::abs(qBlue(p) - qBlue(colour)) < 60;
+    }
+  return n;
+}
+
+TEST(StatisticsWindow, BookedWinsAndLossesShowWithTheirColours) {
+  StatsWindows windows;
+  FakeClock clock;
+  FakeSound sound;
+  TTarmelune form(windows, clock, sound);
+  form.FormCreate();
+  Game& g = *form.G;
+  windows.stats = &g.Stats;
+  auto deal = [&](int32_t n) {
+    windows.misch = [n](TMisch& d) {
+      d.FormActivate();
+      d.Spielnummer.SetValue(n);
+      d.OKBtnClick();
+      return vcl::TModalResult::mrOk;
+    };
+    g.Mische();
+  };
+  // A loss, then wins of 120, 95 and 300 moves, the last two with a name typed in.
+  deal(5);
+  deal(6);
+  g.MoveCount = 120;
+  g.GameWon();
+  form.nachnamenfragen->Click();
+  windows.typedNames = {"Anna", "Bert"};
+  deal(-17);
+  g.MoveCount = 95;
+  g.GameWon();
+  deal(8);
+  g.MoveCount = 300;
+  g.GameWon();
+  ASSERT_EQ(windows.shown, 3);
+  EXPECT_EQ(g.Stats.Wins, 3);
+  EXPECT_EQ(g.Stats.Losses, 1);
+  EXPECT_EQ(g.Stats.BestGames[1].Text, "Nr -17  15.12.2026 14:05 - Anna");
+
+  const QImage& img = windows.shot;
+  ASSERT_FALSE(img.isNull());
+  EXPECT_EQ(img.size(), QSize(674, 740));
+  const QRgb green = qRgb(0, 128, 0), yellow = qRgb(255, 255, 0), red = qRgb(255, 0, 0);
+  EXPECT_EQ(img.pixel(5, 5), green);
+  EXPECT_GT(CountColour(img, QRect(40, 24, 361, 49), yellow), 100);   // "3 Spiele gewonnen"
+  EXPECT_GT(CountColour(img, QRect(88, 80, 177, 33), yellow), 50);    // " ( 75 % )"
+  EXPECT_GT(CountColour(img, QRect(40, 144, 361, 49), yellow), 100);  // "1 Spiele verloren"
+  // The latest win (300 moves) is third of the short games and first of the long ones: lines 3 and 16 are red.
+  for (int line = 1; line <= 16; ++line) {
+    const int top = int(288 + std::nearbyint((line - 1) * 1.2 * 16));
+    const QRect band(72, top + 2, 500, 10);
+    const bool empty = line > 3 && line < 14 && line != 11;
+    const bool isRed = line == 3 || line == 16;
+    EXPECT_EQ(CountColour(img, band, red) > 2, isRed) << "line " << line;
+    EXPECT_EQ(CountColour(img, band, yellow) > 2, !empty && !isRed) << "line " << line;
+  }
 }
 
 }  // namespace
