@@ -209,6 +209,8 @@ TEST(StatisticsWindow, BookedWinsAndLossesShowWithTheirColours) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The window tests run without a display unless one is asked for.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
