@@ -41,6 +41,7 @@ void TestTable::ClearTable() {
     form->Cards[i]->Visible = false;
   }
   t.StockNext = 105;
+  t.FamiliesDone = 0;
 }
 
 void TestTable::SetColumn(int32_t col, const std::vector<std::string>& faces, int32_t firstCard) {
