@@ -1,6 +1,7 @@
-// What the game asks of the outside world: modal windows, message boxes, the clock and sounds.
+// The windows and boxes the game opens; the clock and the sounds come from the platform.
 #pragma once
 
+#include "platform/Services.h"
 #include "platform/Vcl.h"
 
 #include <cstdint>
@@ -19,19 +20,4 @@ class IWindows {
   virtual std::string InputBox(const std::string& caption, const std::string& prompt, const std::string& def) = 0;
   virtual void InfoBox(const std::string& text) = 0;
   virtual void ShowError(const std::string& text) = 0;
-};
-
-class IClock {
- public:
-  virtual ~IClock() = default;
-  virtual uint32_t MillisecondsOfDayUtc() = 0;
-  // A short local date and time for the record tables, without a line break.
-  virtual std::string WinStamp() = 0;
-};
-
-class ISound {
- public:
-  virtual ~ISound() = default;
-  // Plays a named system sound in the background; nothing at all when the name has no sound.
-  virtual void Play(const std::string& eventName) = 0;
 };

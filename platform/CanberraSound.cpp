@@ -5,8 +5,17 @@
 #include <canberra.h>
 
 namespace {
+
 constexpr uint32_t kSoundId = 1;
+
+// The plain freedesktop theme lacks some event names that fuller themes carry; it has a near one for these.
+const char* Alternative(const std::string& name) {
+  if (name == "dialog-question") return "window-question";
+  if (name == "desktop-login") return "service-login";
+  return nullptr;
 }
+
+}  // namespace
 
 CanberraSound::CanberraSound() = default;
 
@@ -32,5 +41,10 @@ void CanberraSound::Play(const std::string& eventName) {
     }
   }
   ca_context_cancel(ctx_, kSoundId);
-  ca_context_play(ctx_, kSoundId, CA_PROP_EVENT_ID, eventName.c_str(), CA_PROP_CANBERRA_ENABLE, "1", nullptr);
+  int rc = ca_context_play(ctx_, kSoundId, CA_PROP_EVENT_ID, eventName.c_str(), nullptr);
+  if (rc == CA_ERROR_NOTFOUND) {
+    if (const char* other = Alternative(eventName)) rc = ca_context_play(ctx_, kSoundId, CA_PROP_EVENT_ID, other, nullptr);
+  }
+  // Without a working sound device every call fails the same way; stop asking.
+  if (rc == CA_ERROR_NODRIVER || rc == CA_ERROR_NOTAVAILABLE) broken_ = true;
 }

@@ -1,7 +1,7 @@
 // Named system sounds through libcanberra: played in the background, silent when no sound system is there.
 #pragma once
 
-#include "engine/Services.h"
+#include "platform/Services.h"
 
 struct ca_context;
 
