@@ -24,7 +24,10 @@ void Table::PutCard(int32_t card, int32_t row, int32_t col) {
 void Table::TakeCard(int32_t row, int32_t col) {
   if (row < 1 || row > MaxRows || col < 1 || col > 10) return;
   Grid[row][col] = 0;
-  if (ColumnFan[col].Fanned && row == ColumnFan[col].FanRow) UnfanColumn(col);
+  // Taking the pivot ends the fan. A cascade can also lower the threshold of a column into rows that a run
+  // moving out of it has already left; a fanned column without its pivot ends its fan then, too.
+  if (ColumnFan[col].Fanned && (row == ColumnFan[col].FanRow || Cell(ColumnFan[col].FanRow, col) == 0))
+    UnfanColumn(col);
   int32_t r = row;
   while (r > 0 && Grid[r][col] == 0) --r;
   ColumnTop[col] = r > 0 ? Grid[r][col] : 0;
@@ -35,6 +38,9 @@ void Table::ShiftCard(int32_t srcRow, int32_t srcCol, int32_t dstRow, int32_t ds
   if (card == 0 || dstRow < 1 || dstRow > MaxRows) return;  // never lose a card to a cell outside the grid
   PutCard(card, dstRow, dstCol);
   TakeCard(srcRow, srcCol);
+  // While the card stood in both cells, the fan of its old column was raised with it; a fan further left must
+  // lie over the cards of the columns to its right again.
+  if (srcCol < dstCol) RestackFans(dstCol);
 }
 
 void Table::PositionCard(int32_t card, int32_t row, int32_t col) {
