@@ -115,6 +115,58 @@ TEST_F(WindowFixture, DealAndMoveByTwoClicksAtCardPixels) {
   EXPECT_EQ(Shot().copy(sprite->Left, sprite->Top, 71, 96), sprite->Picture);
 }
 
+// A long column fans out and folds back on screen, in both layouts, at the cells' pixel positions.
+TEST_F(WindowFixture, LongColumnFansAndFoldsBackOnScreen) {
+  windows.misch = [](TMisch& d) {
+    d.FormActivate();
+    d.Spielnummer.SetValue(3);
+    d.OKBtnClick();
+    return vcl::TModalResult::mrOk;
+  };
+  Action("&Mische")->trigger();
+  Table& t = form->Tab;
+  // Column 3 grows to 20 cards from the stock: the twentieth opens its fan.
+  auto grow = [&](int32_t col, int32_t rows) {
+    while (t.NextRow(col) <= rows) {
+      ASSERT_LE(t.StockNext, 104);
+      t.PutCard(t.StockNext++, t.NextRow(col), col);
+    }
+  };
+  for (int narrow = 0; narrow < 2; ++narrow) {
+    SCOPED_TRACE(narrow);
+    if (narrow) Action("e&nge Auslage")->trigger();
+    grow(3, 20);
+    window->View()->Refresh();
+    QApplication::processEvents();
+    ASSERT_TRUE(t.ColumnFan[3].Fanned);
+    const int32_t fanCard = t.Grid[20][3];
+    TCard* sprite = form->Cards[fanCard];
+    EXPECT_EQ(sprite->Left, form->Geo.ColumnX(3) + 16);
+    EXPECT_EQ(sprite->Top, form->Geo.RowY(19));
+    QImage shot = Shot();
+    if (const QByteArray dir = qgetenv("TARMELUNE_SHOT_DIR"); !dir.isEmpty())
+      shot.save(QString(dir) + (narrow ? "/fan-narrow.png" : "/fan-normal.png"));
+    // The fan card is on top: its whole face shows at its place.
+    EXPECT_EQ(shot.copy(sprite->Left, sprite->Top, 71, 96), sprite->Picture);
+
+    // Taking the fan card and the pivot folds the column back: it is no longer fanned, the thresholds return.
+    t.TakeCard(20, 3);
+    t.CardPos[fanCard] = CellPos{0, 0};
+    sprite->Visible = false;
+    const int32_t pivot = t.Grid[19][3];
+    t.TakeCard(19, 3);
+    t.CardPos[pivot] = CellPos{0, 0};
+    form->Cards[pivot]->Visible = false;
+    EXPECT_FALSE(t.ColumnFan[3].Fanned);
+    for (int32_t c = 1; c <= 10; ++c) EXPECT_EQ(t.ColumnFan[c].FanRow, 19);
+    window->View()->Refresh();
+    QApplication::processEvents();
+    const int32_t last = t.Grid[18][3];
+    EXPECT_EQ(Shot().copy(form->Geo.ColumnX(3), form->Geo.RowY(18), 71, 96), form->Cards[last]->Picture);
+    // Back to the stock for the next round: the cards taken are simply left hidden.
+  }
+}
+
 // The real statistics window, grabbed while it is open and then closed, as the player would close it.
 struct StatsWindows : FakeWindows {
   const tarmelune::Statistics* stats = nullptr;
