@@ -127,9 +127,13 @@ void Game::ApplyMove(int32_t card, int32_t dstRow, int32_t dstCol) {
     MoveCount = Increment(MoveCount);
     Ui.Zugzahllabel->SetCaption(std::to_string(MoveCount));
   }
-  for (int32_t i = 0; i <= RunLast; ++i) {
-    const int32_t moving = T.Cell(RunRow + i, RunCol);
-    T.ShiftCard(RunRow + i, RunCol, dstRow + i, dstCol);
+  ShiftPiecePlain(RunRow, RunCol, dstRow, RunLast, dstCol);
+}
+
+void Game::ShiftPiecePlain(int32_t srcRow, int32_t srcCol, int32_t dstRow, int32_t n, int32_t dstCol) {
+  for (int32_t i = 0; i <= n; ++i) {
+    const int32_t moving = T.Cell(srcRow + i, srcCol);
+    T.ShiftCard(srcRow + i, srcCol, dstRow + i, dstCol);
     if (moving == 0) continue;
     C(moving)->UnmarkCard();
     C(moving)->Enabled = true;
@@ -153,13 +157,7 @@ void Game::CancelSelection() {
 }
 
 void Game::StashRun(int32_t srcRow, int32_t srcCol, int32_t dstRow, int32_t n, int32_t dstCol) {
-  for (int32_t i = 0; i <= n; ++i) {
-    const int32_t moving = T.Cell(srcRow + i, srcCol);
-    T.ShiftCard(srcRow + i, srcCol, dstRow + i, dstCol);
-    if (moving == 0) continue;
-    C(moving)->UnmarkCard();
-    C(moving)->Enabled = true;
-  }
+  ShiftPiecePlain(srcRow, srcCol, dstRow, n, dstCol);
   if (T.StashDepth >= 12) return;  // one run never parks more than twelve pieces
   T.StashDepth += 1;
   T.Stash[T.StashDepth] = StashEntry{dstRow, dstCol, n};

@@ -88,6 +88,8 @@ class Game {
 
  private:
   TCard* C(int32_t card) const { return T.Cards[card]; }
+  // Moves the n + 1 cards from a cell downward, head first, and shows them plain and enabled.
+  void ShiftPiecePlain(int32_t srcRow, int32_t srcCol, int32_t dstRow, int32_t n, int32_t dstCol);
   void Remark(const std::string& text, unsigned kind) {
     if (Ui.Remark) Ui.Remark(text, kind);
   }

@@ -46,6 +46,16 @@ struct WindowFixture : ::testing::Test {
     return nullptr;
   }
   void Click(int x, int y) { QTest::mouseClick(Viewport(), Qt::LeftButton, {}, QPoint(x, y)); }
+  // "&Mische" from the menu, with the dialog confirming game n.
+  void DealFromTheMenu(int32_t n) {
+    windows.misch = [n](TMisch& d) {
+      d.FormActivate();
+      d.Spielnummer.SetValue(n);
+      d.OKBtnClick();
+      return vcl::TModalResult::mrOk;
+    };
+    Action("&Mische")->trigger();
+  }
 };
 
 TEST_F(WindowFixture, TitleScreenIsPaintedAtTheTablePositions) {
@@ -73,13 +83,7 @@ TEST_F(WindowFixture, TitleScreenIsPaintedAtTheTablePositions) {
 }
 
 TEST_F(WindowFixture, DealAndMoveByTwoClicksAtCardPixels) {
-  windows.misch = [](TMisch& d) {
-    d.FormActivate();
-    d.Spielnummer.SetValue(17);
-    d.OKBtnClick();
-    return vcl::TModalResult::mrOk;
-  };
-  Action("&Mische")->trigger();
+  DealFromTheMenu(17);
   ASSERT_EQ(window->windowTitle(), "Tarmelune 17");
   Table& t = form->Tab;
 
@@ -117,13 +121,7 @@ TEST_F(WindowFixture, DealAndMoveByTwoClicksAtCardPixels) {
 
 // A long column fans out and folds back on screen, in both layouts, at the cells' pixel positions.
 TEST_F(WindowFixture, LongColumnFansAndFoldsBackOnScreen) {
-  windows.misch = [](TMisch& d) {
-    d.FormActivate();
-    d.Spielnummer.SetValue(3);
-    d.OKBtnClick();
-    return vcl::TModalResult::mrOk;
-  };
-  Action("&Mische")->trigger();
+  DealFromTheMenu(3);
   Table& t = form->Tab;
   // Column 3 grows to 20 cards from the stock: the twentieth opens its fan.
   auto grow = [&](int32_t col, int32_t rows) {
