@@ -9,6 +9,8 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QIcon>
+#include <QPixmap>
 #include <QInputDialog>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -59,6 +61,7 @@ MainWindow::MainWindow(TTarmelune& form, IWindows& windows) : form_(form) {
   view_->ReportError = [&windows](const std::string& text) { windows.ShowError(text); };
   form.CloseRequested = [this] { close(); };
   for (auto& top : form.MainMenu1.Items) AddMenu(menuBar()->addMenu(QString::fromStdString(top->Caption)), *top);
+  if (form.Kartenstapel) setWindowIcon(QIcon(QPixmap::fromImage(form.Kartenstapel->Picture)));
   resize(form.ClientWidth, form.ClientHeight + menuBar()->sizeHint().height());
   move(254, 139);
   Sync();
@@ -69,8 +72,9 @@ void MainWindow::AddMenu(QMenu* menu, vcl::TMenuItem& parentItem) {
     vcl::TMenuItem* item = child.get();
     QAction* a = menu->addAction(QString::fromStdString(item->Caption));
     if (!item->ShortCut.empty()) {
+      // Bound to the main window: a modal window in front keeps its keys to itself.
       a->setShortcut(QKeySequence(QString::fromStdString(item->ShortCut)));
-      a->setShortcutContext(Qt::ApplicationShortcut);
+      a->setShortcutContext(Qt::WindowShortcut);
     }
     a->setCheckable(item->Name == "erweitert" || item->Name == "auchaufLeer" || item->Name == "beimBeendenspeichern1" ||
                     item->Name == "engeAuslage1" || item->Name == "nachnamenfragen");
