@@ -105,3 +105,18 @@ void MainWindow::closeEvent(QCloseEvent* e) {
   form_.CancelDrag();
   e->accept();
 }
+
+Program::Program(IWindows& windows, IClock& clock, ISound& sound) {
+  vcl::InstallLabelMetrics();
+  form = std::make_unique<TTarmelune>(windows, clock, sound);
+  timer = std::make_unique<vcl::QtTimerBackend>(form->Timer1, [this] {
+    if (window) window->View()->Refresh();
+  });
+  form->Timer1.SetBackend(timer.get());
+  form->FormCreate();
+  window = std::make_unique<MainWindow>(*form, windows);
+}
+
+Program::~Program() {
+  if (form) form->Timer1.SetBackend(nullptr);
+}

@@ -54,3 +54,14 @@ class MainWindow : public QMainWindow {
   vcl::FormView* view_;
   std::map<vcl::TMenuItem*, QAction*> actions_;
 };
+
+// The main-window model, its timer and its window, built and wired the way the program runs them.
+struct Program {
+  // Runs the start sequence; a card picture that cannot be read raises EFOpenError.
+  Program(IWindows& windows, IClock& clock, ISound& sound);
+  ~Program();
+
+  std::unique_ptr<TTarmelune> form;
+  std::unique_ptr<vcl::QtTimerBackend> timer;
+  std::unique_ptr<MainWindow> window;
+};

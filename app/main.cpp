@@ -35,35 +35,24 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  vcl::InstallLabelMetrics();
   QtWindows windows;
   SystemClock clock;
   CanberraSound sound;
 
-  std::unique_ptr<TTarmelune> form;
-  std::unique_ptr<vcl::QtTimerBackend> timer;
-  std::unique_ptr<MainWindow> window;
+  std::unique_ptr<Program> program;
   try {
-    form = std::make_unique<TTarmelune>(windows, clock, sound);
-    timer = std::make_unique<vcl::QtTimerBackend>(form->Timer1, [&window] {
-      if (window) window->View()->Refresh();
-    });
-    form->Timer1.SetBackend(timer.get());
-    form->FormCreate();
+    program = std::make_unique<Program>(windows, clock, sound);
   } catch (const vcl::EFOpenError& e) {
     QMessageBox::critical(nullptr, "Tarmelune", QString::fromUtf8(e.what()));
     return 1;
   }
-  windows.stats = &form->G->Stats;
-  window = std::make_unique<MainWindow>(*form, windows);
-  windows.parent = window.get();
+  windows.stats = &program->form->G->Stats;
+  windows.parent = program->window.get();
 
   // The other windows, in their order; the help and terms texts read their files now.
   windows.helptext = std::make_unique<TTextWindow>(MakeHelptext());
   windows.lizenztext = std::make_unique<TTextWindow>(MakeLizenztext());
 
-  window->showMaximized();
-  const int rc = app.exec();
-  form->Timer1.SetBackend(nullptr);
-  return rc;
+  program->window->showMaximized();
+  return app.exec();
 }

@@ -20,22 +20,18 @@ struct WindowFixture : ::testing::Test {
   FakeWindows windows;
   FakeClock clock;
   FakeSound sound;
-  std::unique_ptr<TTarmelune> form;
-  std::unique_ptr<vcl::QtTimerBackend> timer;
-  std::unique_ptr<MainWindow> window;
+  std::unique_ptr<Program> program;
+  TTarmelune* form = nullptr;
+  MainWindow* window = nullptr;
 
   void SetUp() override {
-    vcl::InstallLabelMetrics();
-    form = std::make_unique<TTarmelune>(windows, clock, sound);
-    timer = std::make_unique<vcl::QtTimerBackend>(form->Timer1, nullptr);
-    form->Timer1.SetBackend(timer.get());
-    form->FormCreate();
-    window = std::make_unique<MainWindow>(*form, windows);
+    program = std::make_unique<Program>(windows, clock, sound);
+    form = program->form.get();
+    window = program->window.get();
     window->resize(1100, 760);
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
   }
-  void TearDown() override { form->Timer1.SetBackend(nullptr); }
 
   QWidget* Viewport() { return window->View()->viewport(); }
   QImage Shot() { return Viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
