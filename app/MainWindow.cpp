@@ -10,10 +10,10 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QIcon>
-#include <QPixmap>
 #include <QInputDialog>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPixmap>
 
 vcl::TModalResult QtWindows::ShowMisch(TMisch& dialog) { return ShowMischModal(dialog, parent); }
 

@@ -1,13 +1,13 @@
 // Benchmarks of what the player waits for: building the table, a deal, a move by two clicks and painting.
 // Run from a directory that holds the card set, e.g. build/ci/tests/workdir.
-#include "TestSupport.h"
 #include "platform/FormView.h"
-
-#include <benchmark/benchmark.h>
+#include "tests/TestSupport.h"
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+
+#include <benchmark/benchmark.h>
 
 namespace {
 

@@ -1,5 +1,5 @@
 // German help and licence texts built into the program.
-#include "BuiltinTexts.h"
+#include "dialogs/BuiltinTexts.h"
 
 #include <initializer_list>
 #include <string>
@@ -15,138 +15,142 @@ using vcl::RichRun;
 
 constexpr int kTitleHalfPoints = 32;
 
-RichRun Bold(std::string text)
-{
-    RichRun run{std::move(text)};
-    run.bold = true;
-    return run;
+RichRun Bold(std::string text) {
+  RichRun run{std::move(text)};
+  run.bold = true;
+  return run;
 }
 
 RichRun Plain(std::string text) { return RichRun{std::move(text)}; }
 
 class DocumentBuilder {
-public:
-    DocumentBuilder& Title(std::string text)
-    {
-        RichRun run = Bold(std::move(text));
-        run.fontSizeHalfPoints = kTitleHalfPoints;
-        return Add({run});
-    }
-    DocumentBuilder& Heading(std::string text)
-    {
-        Blank();
-        return Add({Bold(std::move(text))});
-    }
-    DocumentBuilder& Text(std::string text) { return Add({Plain(std::move(text))}); }
-    // A menu entry or option name in bold, followed by its explanation.
-    DocumentBuilder& Item(std::string name, std::string explanation)
-    {
-        return Add({Bold(std::move(name)), Plain(": " + std::move(explanation))});
-    }
-    DocumentBuilder& Blank() { return Add({}); }
+ public:
+  DocumentBuilder& Title(std::string text) {
+    RichRun run = Bold(std::move(text));
+    run.fontSizeHalfPoints = kTitleHalfPoints;
+    return Add({run});
+  }
+  DocumentBuilder& Heading(std::string text) {
+    Blank();
+    return Add({Bold(std::move(text))});
+  }
+  DocumentBuilder& Text(std::string text) { return Add({Plain(std::move(text))}); }
+  // A menu entry or option name in bold, followed by its explanation.
+  DocumentBuilder& Item(std::string name, std::string explanation) {
+    return Add({Bold(std::move(name)), Plain(": " + std::move(explanation))});
+  }
+  DocumentBuilder& Blank() { return Add({}); }
 
-    RichDocument Build() { return std::move(document_); }
+  RichDocument Build() { return std::move(document_); }
 
-private:
-    DocumentBuilder& Add(std::initializer_list<RichRun> runs)
-    {
-        document_.paragraphs.push_back(RichParagraph{runs});
-        return *this;
-    }
+ private:
+  DocumentBuilder& Add(std::initializer_list<RichRun> runs) {
+    document_.paragraphs.push_back(RichParagraph{runs});
+    return *this;
+  }
 
-    RichDocument document_;
+  RichDocument document_;
 };
 
-RichDocument MakeHelpText()
-{
-    DocumentBuilder b;
-    b.Title("Tarmelune")
-        .Blank()
-        .Text("Tarmelune ist eine Patience mit zwei Kartenspielen, zusammen 104 Karten.")
-        .Heading("Neues Spiel")
-        .Text("Bei einem neuen Spiel fragt das Programm nach einer Spielnummer von -32768 bis 32767. "
-              "Dieselbe Nummer ergibt immer dieselbe Verteilung der Karten.")
-        .Heading("Die Auslage")
-        .Text("50 Karten werden offen in zehn Spalten zu je fünf Reihen ausgelegt. Die übrigen "
-              "54 Karten bilden den Talon oben rechts.")
-        .Heading("Die Regeln")
-        .Text("Eine Karte darf auf eine Karte gelegt werden, die genau einen Rang höher ist; die "
-              "Farbe spielt dabei keine Rolle.")
-        .Text("Eine Folge von einer Karte bis zum Ende ihrer Spalte darf nur dann als Ganzes "
-              "bewegt werden, wenn sie Rang um Rang absteigt und alle ihre Karten dieselbe Farbe "
-              "haben.")
-        .Text("Eine leere Spalte nimmt jede Folge auf.")
-        .Text("Ein Klick auf den Talon legt auf jede nicht leere Spalte eine Karte.")
-        .Text("Eine vollständige Familie vom König bis zum Ass in einer Farbe kommt auf die "
-              "Ablage rechts: durch einen Doppelklick auf eine ihrer Karten, durch einen Klick auf "
-              "die Ablage, während die Familie markiert ist, oder indem man sie dorthin zieht.")
-        .Text("Liegen alle acht Familien auf der Ablage, ist das Spiel gewonnen.")
-        .Heading("Karten bewegen")
-        .Text("Klicken Sie auf eine Karte: Sie wird zusammen mit den Karten bis zum Ende ihrer "
-              "Spalte markiert (invertiert dargestellt). Klicken Sie dann auf eine Karte der "
-              "Zielspalte oder auf deren leeren Platz. Ein zweiter Klick auf die markierte Karte "
-              "hebt die Auswahl wieder auf.")
-        .Text("Karten lassen sich auch mit der Maus auf die Zielspalte ziehen.")
-        .Heading("Menü Spiel")
-        .Item("Mische", "beginnt ein neues Spiel.")
-        .Item("Speichern (Strg+S)", "speichert das laufende Spiel.")
-        .Item("Laden (Strg+L)", "lädt ein gespeichertes Spiel.")
-        .Heading("Menü Zug")
-        .Item("zurücknehmen (F1)", "nimmt den letzten Zug zurück.")
-        .Item("Lösungsweg in File speichern", "schreibt die Züge des Spiels in eine Datei.")
-        .Heading("Menü Optionen")
-        .Item("erweiterte Züge", "Folgen aus Karten verschiedener Farben werden in einem Zug "
-                                 "bewegt; passende Spalten und eine leere Spalte dienen dabei als "
-                                 "Zwischenplätze.")
-        .Item("auch auf Leerplätze nachlegen", "ein Klick auf den Talon legt auch auf leere "
-                                               "Spalten eine Karte.")
-        .Item("beim Beenden speichern", "das laufende Spiel wird beim Beenden gespeichert und beim "
-                                        "nächsten Start fortgesetzt. Ohne diese Option zählt ein "
-                                        "nicht beendetes Spiel als verloren.")
-        .Item("enge Auslage", "die Karten werden enger ausgelegt.")
-        .Item("nach Namen fragen", "bei einem Rekord wird nach dem Namen des Spielers gefragt.")
-        .Item("Statistik", "zeigt die Statistik der Spiele mit den Rekorden: den 10 kürzesten und "
-                           "den 5 längsten gewonnenen Spielen.")
-        .Heading("Menü Hilfe")
-        .Item("Hilfe", "zeigt diesen Text.")
-        .Item("Info", "zeigt Angaben zum Programm.")
-        .Item("Lizenz", "zeigt die Lizenzbedingungen.")
-        .Heading("Ende")
-        .Text("Beendet das Programm.");
-    return b.Build();
+RichDocument MakeHelpText() {
+  DocumentBuilder b;
+  b.Title("Tarmelune")
+      .Blank()
+      .Text("Tarmelune ist eine Patience mit zwei Kartenspielen, zusammen 104 Karten.")
+      .Heading("Neues Spiel")
+      .Text(
+          "Bei einem neuen Spiel fragt das Programm nach einer Spielnummer von -32768 bis 32767. "
+          "Dieselbe Nummer ergibt immer dieselbe Verteilung der Karten.")
+      .Heading("Die Auslage")
+      .Text(
+          "50 Karten werden offen in zehn Spalten zu je fünf Reihen ausgelegt. Die übrigen "
+          "54 Karten bilden den Talon oben rechts.")
+      .Heading("Die Regeln")
+      .Text(
+          "Eine Karte darf auf eine Karte gelegt werden, die genau einen Rang höher ist; die "
+          "Farbe spielt dabei keine Rolle.")
+      .Text(
+          "Eine Folge von einer Karte bis zum Ende ihrer Spalte darf nur dann als Ganzes "
+          "bewegt werden, wenn sie Rang um Rang absteigt und alle ihre Karten dieselbe Farbe "
+          "haben.")
+      .Text("Eine leere Spalte nimmt jede Folge auf.")
+      .Text("Ein Klick auf den Talon legt auf jede nicht leere Spalte eine Karte.")
+      .Text(
+          "Eine vollständige Familie vom König bis zum Ass in einer Farbe kommt auf die "
+          "Ablage rechts: durch einen Doppelklick auf eine ihrer Karten, durch einen Klick auf "
+          "die Ablage, während die Familie markiert ist, oder indem man sie dorthin zieht.")
+      .Text("Liegen alle acht Familien auf der Ablage, ist das Spiel gewonnen.")
+      .Heading("Karten bewegen")
+      .Text(
+          "Klicken Sie auf eine Karte: Sie wird zusammen mit den Karten bis zum Ende ihrer "
+          "Spalte markiert (invertiert dargestellt). Klicken Sie dann auf eine Karte der "
+          "Zielspalte oder auf deren leeren Platz. Ein zweiter Klick auf die markierte Karte "
+          "hebt die Auswahl wieder auf.")
+      .Text("Karten lassen sich auch mit der Maus auf die Zielspalte ziehen.")
+      .Heading("Menü Spiel")
+      .Item("Mische", "beginnt ein neues Spiel.")
+      .Item("Speichern (Strg+S)", "speichert das laufende Spiel.")
+      .Item("Laden (Strg+L)", "lädt ein gespeichertes Spiel.")
+      .Heading("Menü Zug")
+      .Item("zurücknehmen (F1)", "nimmt den letzten Zug zurück.")
+      .Item("Lösungsweg in File speichern", "schreibt die Züge des Spiels in eine Datei.")
+      .Heading("Menü Optionen")
+      .Item("erweiterte Züge",
+            "Folgen aus Karten verschiedener Farben werden in einem Zug "
+            "bewegt; passende Spalten und eine leere Spalte dienen dabei als "
+            "Zwischenplätze.")
+      .Item("auch auf Leerplätze nachlegen",
+            "ein Klick auf den Talon legt auch auf leere "
+            "Spalten eine Karte.")
+      .Item("beim Beenden speichern",
+            "das laufende Spiel wird beim Beenden gespeichert und beim "
+            "nächsten Start fortgesetzt. Ohne diese Option zählt ein "
+            "nicht beendetes Spiel als verloren.")
+      .Item("enge Auslage", "die Karten werden enger ausgelegt.")
+      .Item("nach Namen fragen", "bei einem Rekord wird nach dem Namen des Spielers gefragt.")
+      .Item("Statistik",
+            "zeigt die Statistik der Spiele mit den Rekorden: den 10 kürzesten und "
+            "den 5 längsten gewonnenen Spielen.")
+      .Heading("Menü Hilfe")
+      .Item("Hilfe", "zeigt diesen Text.")
+      .Item("Info", "zeigt Angaben zum Programm.")
+      .Item("Lizenz", "zeigt die Lizenzbedingungen.")
+      .Heading("Ende")
+      .Text("Beendet das Programm.");
+  return b.Build();
 }
 
-RichDocument MakeTermsText()
-{
-    DocumentBuilder b;
-    b.Title("Tarmelune Lizenzbedingungen")
-        .Heading("Nutzung")
-        .Text("Tarmelune darf kostenlos für den privaten, nicht gewerblichen Gebrauch benutzt "
-              "werden.")
-        .Heading("Keine Gewährleistung")
-        .Text("Das Programm wird so überlassen, wie es ist. Es wird keine Gewähr dafür übernommen, "
-              "dass es fehlerfrei arbeitet oder für einen bestimmten Zweck geeignet ist.")
-        .Heading("Keine Haftung")
-        .Text("Für Schäden, die aus der Benutzung des Programms oder aus der Unmöglichkeit seiner "
-              "Benutzung entstehen, wird keine Haftung übernommen, soweit das Gesetz dies "
-              "zulässt.")
-        .Heading("Zustimmung")
-        .Text("Wer das Programm benutzt, erkennt diese Bedingungen an.");
-    return b.Build();
+RichDocument MakeTermsText() {
+  DocumentBuilder b;
+  b.Title("Tarmelune Lizenzbedingungen")
+      .Heading("Nutzung")
+      .Text(
+          "Tarmelune darf kostenlos für den privaten, nicht gewerblichen Gebrauch benutzt "
+          "werden.")
+      .Heading("Keine Gewährleistung")
+      .Text(
+          "Das Programm wird so überlassen, wie es ist. Es wird keine Gewähr dafür übernommen, "
+          "dass es fehlerfrei arbeitet oder für einen bestimmten Zweck geeignet ist.")
+      .Heading("Keine Haftung")
+      .Text(
+          "Für Schäden, die aus der Benutzung des Programms oder aus der Unmöglichkeit seiner "
+          "Benutzung entstehen, wird keine Haftung übernommen, soweit das Gesetz dies "
+          "zulässt.")
+      .Heading("Zustimmung")
+      .Text("Wer das Programm benutzt, erkennt diese Bedingungen an.");
+  return b.Build();
 }
 
-} // namespace
+}  // namespace
 
-const vcl::RichDocument& BuiltinHelpText()
-{
-    static const RichDocument text = MakeHelpText();
-    return text;
+const vcl::RichDocument& BuiltinHelpText() {
+  static const RichDocument text = MakeHelpText();
+  return text;
 }
 
-const vcl::RichDocument& BuiltinTermsText()
-{
-    static const RichDocument text = MakeTermsText();
-    return text;
+const vcl::RichDocument& BuiltinTermsText() {
+  static const RichDocument text = MakeTermsText();
+  return text;
 }
 
-} // namespace tarmelune
+}  // namespace tarmelune

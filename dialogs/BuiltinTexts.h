@@ -8,4 +8,4 @@ namespace tarmelune {
 const vcl::RichDocument& BuiltinHelpText();
 const vcl::RichDocument& BuiltinTermsText();
 
-} // namespace tarmelune
+}  // namespace tarmelune

@@ -33,8 +33,8 @@ class TMisch {
   TSpinEdit Spielnummer;
   TButtonState WiederholenBtn{"Spiel  &Wiederholen", false};
 
-  void FormActivate();       // each time the dialog opens; gives the number field the focus
-  void OKBtnClick();         // also the number field's OnEnter
+  void FormActivate();  // each time the dialog opens; gives the number field the focus
+  void OKBtnClick();    // also the number field's OnEnter
   void WiederholenBtnClick();
 
  private:

@@ -47,7 +47,8 @@ vcl::TModalResult ShowMischModal(TMisch& model, QWidget* parent) {
   dlg.setGeometry(285, 397, 274, 191);
   dlg.setFixedSize(274, 191);
 
-  auto* field = new NumberField(model.Spielnummer, [&model] { model.OKBtnClick(); }, &dlg);
+  auto* field = new NumberField(
+      model.Spielnummer, [&model] { model.OKBtnClick(); }, &dlg);
   field->setGeometry(93, 58, 97 - 18, 26);
   auto* up = new QToolButton(&dlg);
   up->setArrowType(Qt::UpArrow);
@@ -57,8 +58,14 @@ vcl::TModalResult ShowMischModal(TMisch& model, QWidget* parent) {
   down->setArrowType(Qt::DownArrow);
   down->setGeometry(93 + 97 - 18, 71, 18, 13);
   down->setFocusPolicy(Qt::NoFocus);
-  QObject::connect(up, &QToolButton::clicked, [&] { model.Spielnummer.StepUp(); field->Show(); });
-  QObject::connect(down, &QToolButton::clicked, [&] { model.Spielnummer.StepDown(); field->Show(); });
+  QObject::connect(up, &QToolButton::clicked, [&] {
+    model.Spielnummer.StepUp();
+    field->Show();
+  });
+  QObject::connect(down, &QToolButton::clicked, [&] {
+    model.Spielnummer.StepDown();
+    field->Show();
+  });
 
   auto* ok = new QPushButton(QApplication::style()->standardIcon(QStyle::SP_DialogOkButton), "OK", &dlg);
   ok->setGeometry(19, 104, 91, 33);

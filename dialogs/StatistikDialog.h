@@ -1,7 +1,7 @@
 // Qt window that shows the statistics model.
 #pragma once
 
-#include "Statistik.h"
+#include "dialogs/Statistik.h"
 
 class QWidget;
 

@@ -1,48 +1,45 @@
 // Help and licence window contents: a built-in text that a file beside the program may replace.
-#include "TextWindow.h"
+#include "dialogs/TextWindow.h"
 
-#include "BuiltinTexts.h"
+#include "dialogs/BuiltinTexts.h"
 
 #include <filesystem>
 #include <utility>
 
 namespace {
 
-std::string PathIn(const std::string& directory, const char* fileName)
-{
-    if (directory.empty())
-        return fileName;
-    return (std::filesystem::path(directory) / fileName).string();
+std::string PathIn(const std::string& directory, const char* fileName) {
+  if (directory.empty()) return fileName;
+  return (std::filesystem::path(directory) / fileName).string();
 }
 
-} // namespace
+}  // namespace
 
 TTextWindow::TTextWindow(std::string caption, int left, int top, int width, int height, int fontHeight,
                          const vcl::RichDocument& builtin)
-    : Caption(std::move(caption)), Left(left), Top(top), Width(width), Height(height), FontHeight(fontHeight),
-      Content(builtin)
-{
+    : Caption(std::move(caption)),
+      Left(left),
+      Top(top),
+      Width(width),
+      Height(height),
+      FontHeight(fontHeight),
+      Content(builtin) {}
+
+bool TTextWindow::LoadFromFile(const std::string& path) {
+  auto loaded = vcl::LoadRichTextFile(path);
+  if (!loaded) return false;
+  Content = std::move(*loaded);
+  return true;
 }
 
-bool TTextWindow::LoadFromFile(const std::string& path)
-{
-    auto loaded = vcl::LoadRichTextFile(path);
-    if (!loaded)
-        return false;
-    Content = std::move(*loaded);
-    return true;
+TTextWindow MakeHelptext(const std::string& directory) {
+  TTextWindow window("Tarmelune Hilfe!", 11, 69, 812, 500, 16, tarmelune::BuiltinHelpText());
+  window.LoadFromFile(PathIn(directory, "tarmelunehilfe.rtf"));
+  return window;
 }
 
-TTextWindow MakeHelptext(const std::string& directory)
-{
-    TTextWindow window("Tarmelune Hilfe!", 11, 69, 812, 500, 16, tarmelune::BuiltinHelpText());
-    window.LoadFromFile(PathIn(directory, "tarmelunehilfe.rtf"));
-    return window;
-}
-
-TTextWindow MakeLizenztext(const std::string& directory)
-{
-    TTextWindow window("Tarmelune Lizenzbedingungen", 126, 182, 847, 468, 11, tarmelune::BuiltinTermsText());
-    window.LoadFromFile(PathIn(directory, "lizenz.txt"));
-    return window;
+TTextWindow MakeLizenztext(const std::string& directory) {
+  TTextWindow window("Tarmelune Lizenzbedingungen", 126, 182, 847, 468, 11, tarmelune::BuiltinTermsText());
+  window.LoadFromFile(PathIn(directory, "lizenz.txt"));
+  return window;
 }

@@ -6,21 +6,21 @@
 #include <string>
 
 class TTextWindow {
-public:
-    std::string Caption;
-    int Left;
-    int Top;
-    int Width;
-    int Height;
-    int FontHeight; // pixels
-    vcl::RichDocument Content;
+ public:
+  std::string Caption;
+  int Left;
+  int Top;
+  int Width;
+  int Height;
+  int FontHeight;  // pixels
+  vcl::RichDocument Content;
 
-    TTextWindow(std::string caption, int left, int top, int width, int height, int fontHeight,
-                const vcl::RichDocument& builtin);
+  TTextWindow(std::string caption, int left, int top, int width, int height, int fontHeight,
+              const vcl::RichDocument& builtin);
 
-    // Replaces Content with the file's text when the file is readable;
-    // otherwise keeps Content and returns false.
-    bool LoadFromFile(const std::string& path);
+  // Replaces Content with the file's text when the file is readable;
+  // otherwise keeps Content and returns false.
+  bool LoadFromFile(const std::string& path);
 };
 
 // Both look for their text file in `directory`, the current directory when empty,

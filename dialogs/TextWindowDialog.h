@@ -1,7 +1,7 @@
 // Qt window that shows a TTextWindow (help, licence).
 #pragma once
 
-#include "TextWindow.h"
+#include "dialogs/TextWindow.h"
 
 class QWidget;
 

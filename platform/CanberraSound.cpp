@@ -43,7 +43,8 @@ void CanberraSound::Play(const std::string& eventName) {
   ca_context_cancel(ctx_, kSoundId);
   int rc = ca_context_play(ctx_, kSoundId, CA_PROP_EVENT_ID, eventName.c_str(), nullptr);
   if (rc == CA_ERROR_NOTFOUND) {
-    if (const char* other = Alternative(eventName)) rc = ca_context_play(ctx_, kSoundId, CA_PROP_EVENT_ID, other, nullptr);
+    if (const char* other = Alternative(eventName))
+      rc = ca_context_play(ctx_, kSoundId, CA_PROP_EVENT_ID, other, nullptr);
   }
   // Without a working sound device every call fails the same way; stop asking.
   if (rc == CA_ERROR_NODRIVER || rc == CA_ERROR_NOTAVAILABLE) broken_ = true;

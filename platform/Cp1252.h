@@ -22,4 +22,4 @@ void AppendUtf8(std::string& out, char32_t codePoint);
 // The code point for one Windows-1252 byte (U+FFFD for undefined codes).
 char32_t Cp1252ToCodePoint(unsigned char byte);
 
-} // namespace vcl
+}  // namespace vcl

@@ -2,7 +2,6 @@
 #include "platform/FormView.h"
 
 #include <QApplication>
-#include <algorithm>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -10,6 +9,8 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
+
+#include <algorithm>
 
 namespace vcl {
 
@@ -206,8 +207,8 @@ QRegion FormView::Changed(const std::vector<std::pair<const TControl*, Look>>& b
   for (size_t i = 0; i < after.size(); ++i) {
     const Look& now = after[i].second;
     const Look* was = old[i];
-    const bool same = was->rect == now.rect && was->visible == now.visible && kept[i] &&
-                      was->picture == now.picture && was->text == now.text && was->color == now.color;
+    const bool same = was->rect == now.rect && was->visible == now.visible && kept[i] && was->picture == now.picture &&
+                      was->text == now.text && was->color == now.color;
     if (same) continue;
     if (was->visible) dirty += was->rect;
     if (now.visible) dirty += now.rect;

@@ -10,25 +10,25 @@ namespace vcl {
 
 // Text is UTF-8. A line break inside a paragraph is '\n', a tab is '\t'.
 struct RichRun {
-    std::string text;
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
-    int fontSizeHalfPoints = 0; // 0 = the view's default size
+  std::string text;
+  bool bold = false;
+  bool italic = false;
+  bool underline = false;
+  int fontSizeHalfPoints = 0;  // 0 = the view's default size
 
-    bool operator==(const RichRun&) const = default;
+  bool operator==(const RichRun&) const = default;
 };
 
 struct RichParagraph {
-    std::vector<RichRun> runs;
+  std::vector<RichRun> runs;
 
-    bool operator==(const RichParagraph&) const = default;
+  bool operator==(const RichParagraph&) const = default;
 };
 
 struct RichDocument {
-    std::vector<RichParagraph> paragraphs;
+  std::vector<RichParagraph> paragraphs;
 
-    bool operator==(const RichDocument&) const = default;
+  bool operator==(const RichDocument&) const = default;
 };
 
 // Reads the plain-text subset of RTF that word processors write: character
@@ -51,4 +51,4 @@ std::optional<RichDocument> LoadRichTextFile(const std::string& path);
 // explicit size.
 std::string ToHtml(const RichDocument& document, int baseFontPx);
 
-} // namespace vcl
+}  // namespace vcl

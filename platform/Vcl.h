@@ -81,7 +81,9 @@ class TControl {
   // Starts a drag from this control: immediately, or pending until the pointer has moved past the threshold.
   void BeginDrag(bool Immediate, int Threshold = -1);
 
-  class TContainer* Parent() const { return parent_; }
+  class TContainer* Parent() const {
+    return parent_;
+  }
   TForm* Form() const;
 
  protected:

@@ -10,21 +10,21 @@
 namespace tarmelune {
 
 struct RecordEntry {
-    int32_t Moves = 0;
-    std::string Text;
+  int32_t Moves = 0;
+  std::string Text;
 };
 
 struct Statistics {
-    int32_t Wins = 0, Losses = 0;
-    // Slot 0 is unused in both tables so that positions read as the player sees them.
-    std::array<RecordEntry, 11> BestGames;  // 1..10: shortest won games, fewest moves first
-    std::array<RecordEntry, 6> LongGames;   // 1..5: longest won games, most moves first
-    int32_t BestMark = 0;  // 0, or the position 1..10 at which the latest win entered BestGames
-    int32_t LongMark = 0;  // 0, or 10 + the position 1..5 at which the latest win entered LongGames
+  int32_t Wins = 0, Losses = 0;
+  // Slot 0 is unused in both tables so that positions read as the player sees them.
+  std::array<RecordEntry, 11> BestGames;  // 1..10: shortest won games, fewest moves first
+  std::array<RecordEntry, 6> LongGames;   // 1..5: longest won games, most moves first
+  int32_t BestMark = 0;                   // 0, or the position 1..10 at which the latest win entered BestGames
+  int32_t LongMark = 0;                   // 0, or 10 + the position 1..5 at which the latest win entered LongGames
 
-    Statistics() { ResetRecords(); }
-    // 1000 moves marks a free slot in BestGames (only shorter games are listed); 0 does the same in LongGames.
-    void ResetRecords();
+  Statistics() { ResetRecords(); }
+  // 1000 moves marks a free slot in BestGames (only shorter games are listed); 0 does the same in LongGames.
+  void ResetRecords();
 };
 
 std::string NumText(int32_t n);
@@ -38,7 +38,6 @@ using AskName = std::function<std::optional<std::string>()>;
 
 // Counts the win and files it into the record tables; the player is asked for a name at most once.
 // Returns true when the game entered at least one table.
-bool BookWin(Statistics& s, int32_t moveCount, int32_t gameNumber, const std::string& winStamp,
-             const AskName& ask);
+bool BookWin(Statistics& s, int32_t moveCount, int32_t gameNumber, const std::string& winStamp, const AskName& ask);
 
 }  // namespace tarmelune

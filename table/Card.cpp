@@ -32,7 +32,8 @@ void TCard::MarkCard() {
   if (Picture.format() != QImage::Format_RGB32) Picture = Picture.convertToFormat(QImage::Format_RGB32);
   for (int y = 0; y < Picture.height(); ++y) {
     auto* line = reinterpret_cast<QRgb*>(Picture.scanLine(y));
-    for (int x = 0; x < Picture.width(); ++x) line[x] = (qRgb(qRed(line[x]), qGreen(line[x]), qBlue(line[x])) == ink) ? white : black;
+    for (int x = 0; x < Picture.width(); ++x)
+      line[x] = (qRgb(qRed(line[x]), qGreen(line[x]), qBlue(line[x])) == ink) ? white : black;
   }
 }
 

@@ -34,13 +34,13 @@ class Table {
 
   std::array<TCard*, 106> Cards{};  // 1..104 playing cards, 105 the stock sprite
   std::array<CellPos, 105> CardPos{};
-  int32_t Grid[MaxRows + 1][11] = {};        // [row 1..100][col 1..10]
-  int32_t Foundation[14][9] = {};            // [position 1..13][family 1..8]
-  std::array<int32_t, 11> ColumnTop{};       // 1..10
-  std::array<FanState, 11> ColumnFan{};      // 1..10
+  int32_t Grid[MaxRows + 1][11] = {};    // [row 1..100][col 1..10]
+  int32_t Foundation[14][9] = {};        // [position 1..13][family 1..8]
+  std::array<int32_t, 11> ColumnTop{};   // 1..10
+  std::array<FanState, 11> ColumnFan{};  // 1..10
   int32_t StockNext = 0;
   int32_t StashDepth = 0;
-  std::array<StashEntry, 13> Stash{};        // 1..12
+  std::array<StashEntry, 13> Stash{};  // 1..12
   int32_t FamiliesDone = 0;
 
   // The card in a cell; 0 for every cell outside the grid, so scans may run past its edges.

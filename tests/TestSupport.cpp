@@ -1,5 +1,5 @@
 // Scripted services and a ready main-window model for the tests.
-#include "TestSupport.h"
+#include "tests/TestSupport.h"
 
 #include <stdexcept>
 

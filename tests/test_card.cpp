@@ -1,12 +1,12 @@
 // The card sprite: face names, the two-colour mask of a selected card and what happens when a face is missing.
-#include "TestSupport.h"
 #include "table/Card.h"
-
-#include <gtest/gtest.h>
+#include "tests/TestSupport.h"
 
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 
@@ -18,7 +18,7 @@ TEST(CardFace, NamesFollowSuitLetterAndRank) {
     uint8_t rank, suit;
     const char* name;
   };
-  const Case cases[] = {{1, 1, 0, "c1.bmp"},   {9, 9, 0, "c9.bmp"},   {13, 13, 0, "c13.bmp"}, {22, 9, 1, "d9.bmp"},
+  const Case cases[] = {{1, 1, 0, "c1.bmp"},    {9, 9, 0, "c9.bmp"},  {13, 13, 0, "c13.bmp"}, {22, 9, 1, "d9.bmp"},
                         {26, 13, 1, "d13.bmp"}, {27, 1, 2, "h1.bmp"}, {38, 12, 2, "h12.bmp"}, {52, 13, 3, "s13.bmp"}};
   TCard card;
   for (const Case& c : cases) {
@@ -119,7 +119,7 @@ TEST_F(FixtureSet, UnmarkingAnUnmarkedCardReloadsNothing) {
 
 TEST_F(FixtureSet, AMissingFaceStopsTheOperationWithTheFileNamed) {
   TCard card;
-  card.CardValue = 2;   // c2.bmp is not in this set
+  card.CardValue = 2;  // c2.bmp is not in this set
   try {
     card.SetFace();
     FAIL() << "no error for a missing face";

@@ -1,5 +1,5 @@
 // Tests of the numbered deal, the game-number dialog and the move history.
-#include "TestSupport.h"
+#include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -410,9 +410,18 @@ TEST(MischSpinEdit, ReadsItsTextAsAClampedDecimal) {
     int32_t value;
   };
   const std::vector<Case> cases = {
-      {"17", 17},          {"-5", -5},          {"0", 0},           {"-32768", -32768},
-      {"32767", 32767},    {"40000", 32767},    {"-40000", -32768}, {"abc", -32768},
-      {"", -32768},        {"12x", -32768},     {"1.5", -32768},    {"-", -32768},
+      {"17", 17},
+      {"-5", -5},
+      {"0", 0},
+      {"-32768", -32768},
+      {"32767", 32767},
+      {"40000", 32767},
+      {"-40000", -32768},
+      {"abc", -32768},
+      {"", -32768},
+      {"12x", -32768},
+      {"1.5", -32768},
+      {"-", -32768},
       {"99999999999999999999", -32768},
   };
   for (const Case& c : cases) {

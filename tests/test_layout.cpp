@@ -1,5 +1,5 @@
 // Table geometry in both layouts, the title arrangement and the switch between the normal and the narrow layout.
-#include "TestSupport.h"
+#include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -29,10 +29,10 @@ struct LayoutCase {
 };
 
 const LayoutCase kLayouts[] = {
-    {"normal", false, {896, 32}, {896, 8}, {926, 132}, {896, 164}, 352, {896, 548}, 100,
-     88, 8, 4, 650, 16, 32, 4, 132, 32, 16, 808, 4, 580},
-    {"narrow", true, {711, 24}, {711, 1}, {741, 120}, {711, 144}, 288, {711, 456}, 90,
-     71, 0, 1, 500, 0, 24, 1, 120, 24, 0, 639, 1, 433},
+    {"normal", false, {896, 32}, {896, 8}, {926, 132}, {896, 164}, 352, {896, 548}, 100, 88, 8,
+     4,        650,   16,        32,       4,          132,        32,  16,         808, 4,  580},
+    {"narrow", true, {711, 24}, {711, 1}, {741, 120}, {711, 144}, 288, {711, 456}, 90,  71, 0,
+     1,        500,  0,         24,       1,          120,        24,  0,          639, 1,  433},
 };
 
 void PrintTo(const LayoutCase& l, std::ostream* os) { *os << l.name; }
@@ -203,7 +203,7 @@ struct TitleBlock {
 };
 
 const TitleBlock kTitle[] = {
-    {1, 0, 16, 16, 288, -12},  {14, 1, 16, 16, 120, 0},  {27, 3, 16, 16, 120, 0},  {40, 2, 16, 16, 120, 0},
+    {1, 0, 16, 16, 288, -12},     {14, 1, 16, 16, 120, 0},    {27, 3, 16, 16, 120, 0},    {40, 2, 16, 16, 120, 0},
     {53, 0, 1680, -16, -504, 12}, {66, 1, 1680, -16, 288, 0}, {79, 3, 1680, -16, 288, 0}, {92, 2, 1680, -16, 288, 0},
 };
 
@@ -388,8 +388,7 @@ TEST_F(LayoutToggle, TwiceRestoresEveryPlace) {
   EXPECT_EQ(t.form->Geo.Narrow, 0);
   const auto after = Positions(all);
   ASSERT_EQ(after.size(), before.size());
-  for (size_t i = 0; i < all.size(); ++i)
-    EXPECT_EQ(after[i], before[i]) << all[i]->Name << " tag " << all[i]->Tag;
+  for (size_t i = 0; i < all.size(); ++i) EXPECT_EQ(after[i], before[i]) << all[i]->Name << " tag " << all[i]->Tag;
   EXPECT_EQ(PileOrder(), piles);
 }
 

@@ -1,5 +1,5 @@
 // The main window model: the menu at first start, the option items, the help, terms and info windows.
-#include "TestSupport.h"
+#include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -57,9 +57,8 @@ TEST(MainWindow, SecondaryWindowsClearTheRemarkAndPlayOpenAndCloseSounds) {
   f.Hilfe1->Click();
   f.Lizenz1->Click();
   EXPECT_EQ(t.windows.log, (std::vector<std::string>{"Hilfe", "Lizenz"}));
-  EXPECT_EQ(t.sound.played,
-            (std::vector<std::string>{"bell", "window-maximized", "window-minimized", "window-maximized",
-                                      "window-minimized"}));
+  EXPECT_EQ(t.sound.played, (std::vector<std::string>{"bell", "window-maximized", "window-minimized",
+                                                      "window-maximized", "window-minimized"}));
   EXPECT_TRUE(f.Bemerkung->Caption.empty());
 }
 

@@ -1,5 +1,5 @@
 // Tests of the remark line with its sounds and of selecting and moving runs by pointer clicks.
-#include "TestSupport.h"
+#include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -64,8 +64,14 @@ TEST(RemarkSound, EachKindPlaysItsSoundOrNone) {
     const char* sound;  // nullptr: silence
   };
   const std::vector<Case> cases = {
-      {0, nullptr},          {1, "bell"},           {2, "dialog-question"},  {3, "menu-click"},
-      {4, "desktop-login"},  {5, "window-maximized"}, {6, "window-minimized"}, {7, nullptr},
+      {0, nullptr},
+      {1, "bell"},
+      {2, "dialog-question"},
+      {3, "menu-click"},
+      {4, "desktop-login"},
+      {5, "window-maximized"},
+      {6, "window-minimized"},
+      {7, nullptr},
       {255, nullptr},
   };
   TestTable t;
@@ -227,8 +233,8 @@ TEST(MovesClick, SecondActionMovesOntoAFittingColumnOrCancels) {
     const char* name;
     int32_t head;
     Kind kind;
-    int32_t target;    // card pressed or column clicked
-    int32_t dstCol;    // 0: refused
+    int32_t target;  // card pressed or column clicked
+    int32_t dstCol;  // 0: refused
     int32_t dstRow;
     const char* remark;
   };

@@ -84,8 +84,8 @@ TEST_F(FormFixture, SecondPressOfADoubleClickGivesDblClickThenAFlaggedPressAndNo
   form.MouseUp(20, 20, TMouseButton::mbLeft);
   form.MouseDown(20, 20, TMouseButton::mbLeft, 0, true);
   form.MouseUp(20, 20, TMouseButton::mbLeft);
-  EXPECT_EQ(rec.log, (std::vector<std::string>{"lower.down@10,10", "lower.click", "lower.dbl",
-                                               "lower.down(double)@10,10"}));
+  EXPECT_EQ(rec.log,
+            (std::vector<std::string>{"lower.down@10,10", "lower.click", "lower.dbl", "lower.down(double)@10,10"}));
 }
 
 struct DragFixture : FormFixture {
@@ -99,8 +99,11 @@ struct DragFixture : FormFixture {
       s->Enabled = false;  // as the game does with a selected run
     };
     source->OnEndDrag = [this](TControl*, TControl* target, int x, int y) {
-      drag.push_back("end:" + std::string(target == lower ? "lower" : target ? "other" : "none") + "@" +
-                     std::to_string(x) + "," + std::to_string(y));
+      drag.push_back("end:" +
+                     std::string(target == lower ? "lower"
+                                 : target        ? "other"
+                                                 : "none") +
+                     "@" + std::to_string(x) + "," + std::to_string(y));
     };
     lower->OnDragOver = [this](TControl*, TControl*, int x, int y, TDragState, bool& accept) {
       drag.push_back("over lower@" + std::to_string(x) + "," + std::to_string(y));

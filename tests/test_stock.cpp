@@ -1,5 +1,5 @@
 // Tests of stock deals, the removal of completed families, the won game and one whole game played by pointer.
-#include "TestSupport.h"
+#include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -170,12 +170,18 @@ TEST(StockDeal, EmptyColumnsAreServedOnlyWithTheOption) {
     std::vector<CellPos> cells;  // where the dealt cards land, in dealing order
   };
   const std::vector<Case> cases = {
-      {"three empty columns skipped", {1, 3, 4, 6, 7, 8, 10}, false,
+      {"three empty columns skipped",
+       {1, 3, 4, 6, 7, 8, 10},
+       false,
        {{2, 1}, {2, 3}, {2, 4}, {2, 6}, {2, 7}, {2, 8}, {2, 10}}},
-      {"empty columns served at row 1", {1, 3, 4, 6, 7, 8, 10}, true,
+      {"empty columns served at row 1",
+       {1, 3, 4, 6, 7, 8, 10},
+       true,
        {{2, 1}, {1, 2}, {2, 3}, {2, 4}, {1, 5}, {2, 6}, {2, 7}, {2, 8}, {1, 9}, {2, 10}}},
       {"all empty: nothing dealt", {}, false, {}},
-      {"all empty with the option", {}, true,
+      {"all empty with the option",
+       {},
+       true,
        {{1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 6}, {1, 7}, {1, 8}, {1, 9}, {1, 10}}},
   };
   for (const Case& c : cases) {
@@ -269,11 +275,17 @@ TEST(FamilyRemove, DoubleClickOnAnIncompleteSequenceRemovesNothing) {
   std::vector<std::string> cardBelowAce = Family('h');
   cardBelowAce.push_back("c9");
   const std::vector<Case> cases = {
-      {"chain of one suit ends at a Seven", {"s8", "h7", "h6", "h5", "h4", "h3", "h2", "hA"}, 3,
-       "Serie geht nur bis 7 statt bis 13", {"bell"}},
+      {"chain of one suit ends at a Seven",
+       {"s8", "h7", "h6", "h5", "h4", "h3", "h2", "hA"},
+       3,
+       "Serie geht nur bis 7 statt bis 13",
+       {"bell"}},
       {"chain reaches row 1 at a Queen", twelveHearts, 2, "Serie geht nur bis 12 statt bis 13", {"bell"}},
-      {"chain reaches row 1 at a Three, clicked on the Ace", {"h3", "h2", "hA"}, 2,
-       "Serie geht nur bis 3 statt bis 13", {"bell"}},
+      {"chain reaches row 1 at a Three, clicked on the Ace",
+       {"h3", "h2", "hA"},
+       2,
+       "Serie geht nur bis 3 statt bis 13",
+       {"bell"}},
       {"King above is of another suit", underKingOfSpades, 1, "Serie geht nur bis 12 statt bis 13", {"bell"}},
       // Both presses of the double-click find the King not free.
       {"a card lies below the Ace", cardBelowAce, 0, "Karte nicht frei!", {"bell", "bell"}},
@@ -393,7 +405,10 @@ TEST(WinBooking, EighthFamilyOfACountedGameWinsIt) {
   };
   const std::vector<Case> cases = {
       {"record, information box", false, false, {"InfoBox Neuer Rekord", "Statistik"}, "Nr 1  15.12.2026 14:05"},
-      {"record, name asked", true, false, {"InputBox Neuer Rekord|Name eingeben:", "Statistik"},
+      {"record, name asked",
+       true,
+       false,
+       {"InputBox Neuer Rekord|Name eingeben:", "Statistik"},
        "Nr 1  15.12.2026 14:05 - Eva"},
       {"no record", false, true, {}, nullptr},
   };
@@ -454,9 +469,9 @@ TEST(WinBooking, EighthFamilyOfAnUncountedGameIsNoWin) {
 TEST(WinWholeGame, PlayedByPointerToTheBookedWin) {
   TestTable t;
   t.ClearTable();
-  const std::string suits = "cdhscdhs";  // the suit of the family that grows in column 1..8
-  t.SetColumn(1, Family('c', 13, 9), 1);   // cards 1..5
-  t.SetColumn(2, Family('d', 13, 8), 6);   // cards 6..11
+  const std::string suits = "cdhscdhs";   // the suit of the family that grows in column 1..8
+  t.SetColumn(1, Family('c', 13, 9), 1);  // cards 1..5
+  t.SetColumn(2, Family('d', 13, 8), 6);  // cards 6..11
   int32_t next = 12;
   for (int32_t col = 3; col <= 8; ++col) {
     t.SetColumn(col, Family(suits[col - 1], 13, 7), next);
@@ -495,8 +510,8 @@ TEST(WinWholeGame, PlayedByPointerToTheBookedWin) {
     move(fromA, [&] { ClickCard(t, t.T().Grid[2][b]); });
   };
 
-  move(54, [&] { ClickCard(t, 1); });         // c8 c7 onto the clubs Nine
-  move(56, [&] { ClickPlace(t, 2); });        // d7 onto the diamonds Eight
+  move(54, [&] { ClickCard(t, 1); });   // c8 c7 onto the clubs Nine
+  move(56, [&] { ClickPlace(t, 2); });  // d7 onto the diamonds Eight
   ASSERT_EQ(top(9), 0);
   ASSERT_EQ(top(10), 0);
   for (int deal = 1; deal <= 6; ++deal) {

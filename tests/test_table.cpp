@@ -1,5 +1,5 @@
 // Table state and the placement operations: cells, column ends, the fanning of long columns and the grid's edge.
-#include "TestSupport.h"
+#include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -157,8 +157,8 @@ class TableFixture : public ::testing::TestWithParam<bool> {
     for (int ra = fa.FanRow + 1; At(ra, a) != 0; ++ra)
       for (int rb = fb.FanRow + 1; At(rb, b) != 0; ++rb)
         if (z[At(ra, a)] < z[At(rb, b)])
-          return ::testing::AssertionFailure() << "row " << ra << " of column " << a << " under row " << rb
-                                               << " of column " << b;
+          return ::testing::AssertionFailure()
+                 << "row " << ra << " of column " << a << " under row " << rb << " of column " << b;
     return ::testing::AssertionSuccess();
   }
 
@@ -423,8 +423,8 @@ TEST_P(TablePlace, RunLeavingAFannedColumnFromAboveItsPivotWhileTheTargetFans) {
   for (int i = 0; i < 7; ++i) T().ShiftCard(16 + i, 5, 17 + i, 2);
   EXPECT_EQ(ColumnLength(T(), 5), 15);
   EXPECT_EQ(ColumnLength(T(), 2), 23);
-  EXPECT_FALSE(T().ColumnFan[5].Fanned) << "a column of 15 cards below a threshold of "
-                                        << T().ColumnFan[5].FanRow << " has no pivot";
+  EXPECT_FALSE(T().ColumnFan[5].Fanned) << "a column of 15 cards below a threshold of " << T().ColumnFan[5].FanRow
+                                        << " has no pivot";
   EXPECT_EQ(FanRows(), (std::vector<int>{19, 18, 17, 17, 17, 17, 17, 17, 17, 17}));
   EXPECT_TRUE(Consistent(t, Unlaid(next)));
 }
@@ -487,9 +487,9 @@ TEST_F(TableGrid, StockDealPassesAFullColumnOver) {
 }
 
 struct RoomCase {
-  int length;    // cards in the target column
-  int runLast;   // cards of the run below its head
-  int parked;    // cards of one parked piece that follows the run (0: none)
+  int length;   // cards in the target column
+  int runLast;  // cards of the run below its head
+  int parked;   // cards of one parked piece that follows the run (0: none)
   bool fits;
 };
 

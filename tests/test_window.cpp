@@ -1,9 +1,7 @@
 // The real main window under Qt's offscreen platform: painting at the table's pixel positions and moves by mouse.
-#include "TestSupport.h"
 #include "app/MainWindow.h"
 #include "dialogs/StatistikDialog.h"
-
-#include <gtest/gtest.h>
+#include "tests/TestSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -11,6 +9,8 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 

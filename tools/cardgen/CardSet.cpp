@@ -1,7 +1,7 @@
 // Draws the game's deck (52 faces and one back) and stores it as 24-bit BMP files.
-#include "CardSet.h"
+#include "tools/cardgen/CardSet.h"
 
-#include "BmpWriter.h"
+#include "tools/cardgen/BmpWriter.h"
 
 #include <QDir>
 #include <QFont>
@@ -30,346 +30,318 @@ constexpr QRgb kEdge = qRgb(120, 120, 120);
 enum class Suit { Clubs, Diamonds, Hearts, Spades };
 constexpr std::array<Suit, 4> kSuits = {Suit::Clubs, Suit::Diamonds, Suit::Hearts, Suit::Spades};
 
-bool IsRed(Suit suit)
-{
-    return suit == Suit::Diamonds || suit == Suit::Hearts;
-}
+bool IsRed(Suit suit) { return suit == Suit::Diamonds || suit == Suit::Hearts; }
 
-QRgb InkOf(Suit suit)
-{
-    return IsRed(suit) ? kRedInk : kBlackInk;
-}
+QRgb InkOf(Suit suit) { return IsRed(suit) ? kRedInk : kBlackInk; }
 
-QChar LetterOf(Suit suit)
-{
-    switch (suit) {
+QChar LetterOf(Suit suit) {
+  switch (suit) {
     case Suit::Clubs: return QLatin1Char('c');
     case Suit::Diamonds: return QLatin1Char('d');
     case Suit::Hearts: return QLatin1Char('h');
     case Suit::Spades: return QLatin1Char('s');
-    }
-    return QLatin1Char('?');
+  }
+  return QLatin1Char('?');
 }
 
 // German court letters: Ass, Bube, Dame, König.
-QString RankText(int rank)
-{
-    switch (rank) {
+QString RankText(int rank) {
+  switch (rank) {
     case 1: return QStringLiteral("A");
     case 11: return QStringLiteral("B");
     case 12: return QStringLiteral("D");
     case 13: return QStringLiteral("K");
     default: return QString::number(rank);
-    }
+  }
 }
 
 // A one-bit picture. Ink is collected in these rather than painted directly so that every inked
 // pixel ends up exactly the ink colour, whatever the rasteriser's antialiasing does.
 class Mask {
-public:
-    Mask() = default;
-    Mask(int w, int h) : w_(w), h_(h), bits_(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0) {}
+ public:
+  Mask() = default;
+  Mask(int w, int h) : w_(w), h_(h), bits_(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0) {}
 
-    int width() const { return w_; }
-    int height() const { return h_; }
-    bool empty() const { return w_ == 0 || h_ == 0; }
+  int width() const { return w_; }
+  int height() const { return h_; }
+  bool empty() const { return w_ == 0 || h_ == 0; }
 
-    bool at(int x, int y) const
-    {
-        return x >= 0 && y >= 0 && x < w_ && y < h_ && bits_[Index(x, y)] != 0;
-    }
+  bool at(int x, int y) const { return x >= 0 && y >= 0 && x < w_ && y < h_ && bits_[Index(x, y)] != 0; }
 
-    void set(int x, int y)
-    {
-        if (x >= 0 && y >= 0 && x < w_ && y < h_)
-            bits_[Index(x, y)] = 1;
-    }
+  void set(int x, int y) {
+    if (x >= 0 && y >= 0 && x < w_ && y < h_) bits_[Index(x, y)] = 1;
+  }
 
-    // ORs `other` in with its top-left corner at (left, top); parts outside are dropped.
-    void stamp(const Mask& other, int left, int top)
-    {
-        for (int y = 0; y < other.h_; ++y)
-            for (int x = 0; x < other.w_; ++x)
-                if (other.at(x, y))
-                    set(left + x, top + y);
-    }
+  // ORs `other` in with its top-left corner at (left, top); parts outside are dropped.
+  void stamp(const Mask& other, int left, int top) {
+    for (int y = 0; y < other.h_; ++y)
+      for (int x = 0; x < other.w_; ++x)
+        if (other.at(x, y)) set(left + x, top + y);
+  }
 
-    Mask rotated180() const
-    {
-        Mask out(w_, h_);
-        for (int y = 0; y < h_; ++y)
-            for (int x = 0; x < w_; ++x)
-                if (at(x, y))
-                    out.set(w_ - 1 - x, h_ - 1 - y);
-        return out;
-    }
+  Mask rotated180() const {
+    Mask out(w_, h_);
+    for (int y = 0; y < h_; ++y)
+      for (int x = 0; x < w_; ++x)
+        if (at(x, y)) out.set(w_ - 1 - x, h_ - 1 - y);
+    return out;
+  }
 
-    // Shrinks to the bounding box of the set pixels.
-    Mask cropped() const
-    {
-        int minX = w_, minY = h_, maxX = -1, maxY = -1;
-        for (int y = 0; y < h_; ++y)
-            for (int x = 0; x < w_; ++x)
-                if (at(x, y)) {
-                    minX = std::min(minX, x);
-                    minY = std::min(minY, y);
-                    maxX = std::max(maxX, x);
-                    maxY = std::max(maxY, y);
-                }
-        if (maxX < 0)
-            return {};
-        Mask out(maxX - minX + 1, maxY - minY + 1);
-        for (int y = minY; y <= maxY; ++y)
-            for (int x = minX; x <= maxX; ++x)
-                if (at(x, y))
-                    out.set(x - minX, y - minY);
-        return out;
-    }
-
-    static Mask FromAlpha(const QImage& image)
-    {
-        const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-        Mask out(argb.width(), argb.height());
-        for (int y = 0; y < argb.height(); ++y) {
-            const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-            for (int x = 0; x < argb.width(); ++x)
-                if (qAlpha(line[x]) >= 128)
-                    out.set(x, y);
+  // Shrinks to the bounding box of the set pixels.
+  Mask cropped() const {
+    int minX = w_, minY = h_, maxX = -1, maxY = -1;
+    for (int y = 0; y < h_; ++y)
+      for (int x = 0; x < w_; ++x)
+        if (at(x, y)) {
+          minX = std::min(minX, x);
+          minY = std::min(minY, y);
+          maxX = std::max(maxX, x);
+          maxY = std::max(maxY, y);
         }
-        return out;
-    }
+    if (maxX < 0) return {};
+    Mask out(maxX - minX + 1, maxY - minY + 1);
+    for (int y = minY; y <= maxY; ++y)
+      for (int x = minX; x <= maxX; ++x)
+        if (at(x, y)) out.set(x - minX, y - minY);
+    return out;
+  }
 
-private:
-    std::size_t Index(int x, int y) const
-    {
-        return static_cast<std::size_t>(y) * static_cast<std::size_t>(w_) + static_cast<std::size_t>(x);
+  static Mask FromAlpha(const QImage& image) {
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    Mask out(argb.width(), argb.height());
+    for (int y = 0; y < argb.height(); ++y) {
+      const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+      for (int x = 0; x < argb.width(); ++x)
+        if (qAlpha(line[x]) >= 128) out.set(x, y);
     }
+    return out;
+  }
 
-    int w_ = 0;
-    int h_ = 0;
-    std::vector<std::uint8_t> bits_;
+ private:
+  std::size_t Index(int x, int y) const {
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(w_) + static_cast<std::size_t>(x);
+  }
+
+  int w_ = 0;
+  int h_ = 0;
+  std::vector<std::uint8_t> bits_;
 };
 
 // Suit symbols in a unit square; callers scale them to the pip box.
-QPainterPath SuitPath(Suit suit)
-{
-    QPainterPath path;
-    path.setFillRule(Qt::WindingFill);
-    switch (suit) {
+QPainterPath SuitPath(Suit suit) {
+  QPainterPath path;
+  path.setFillRule(Qt::WindingFill);
+  switch (suit) {
     case Suit::Diamonds:
-        path.addPolygon(QPolygonF({{0.5, 0.0}, {0.95, 0.5}, {0.5, 1.0}, {0.05, 0.5}, {0.5, 0.0}}));
-        break;
+      path.addPolygon(QPolygonF({{0.5, 0.0}, {0.95, 0.5}, {0.5, 1.0}, {0.05, 0.5}, {0.5, 0.0}}));
+      break;
     case Suit::Hearts:
-        path.addEllipse(QPointF(0.275, 0.29), 0.265, 0.265);
-        path.addEllipse(QPointF(0.725, 0.29), 0.265, 0.265);
-        path.addPolygon(QPolygonF({{0.035, 0.38}, {0.965, 0.38}, {0.5, 1.0}, {0.035, 0.38}}));
-        path.addPolygon(QPolygonF({{0.3, 0.2}, {0.7, 0.2}, {0.5, 0.5}, {0.3, 0.2}}));
-        break;
+      path.addEllipse(QPointF(0.275, 0.29), 0.265, 0.265);
+      path.addEllipse(QPointF(0.725, 0.29), 0.265, 0.265);
+      path.addPolygon(QPolygonF({{0.035, 0.38}, {0.965, 0.38}, {0.5, 1.0}, {0.035, 0.38}}));
+      path.addPolygon(QPolygonF({{0.3, 0.2}, {0.7, 0.2}, {0.5, 0.5}, {0.3, 0.2}}));
+      break;
     case Suit::Spades:
-        path.addEllipse(QPointF(0.27, 0.56), 0.245, 0.23);
-        path.addEllipse(QPointF(0.73, 0.56), 0.245, 0.23);
-        path.addPolygon(QPolygonF({{0.5, 0.0}, {0.965, 0.5}, {0.035, 0.5}, {0.5, 0.0}}));
-        path.addPolygon(QPolygonF({{0.5, 0.55}, {0.76, 1.0}, {0.24, 1.0}, {0.5, 0.55}}));
-        break;
+      path.addEllipse(QPointF(0.27, 0.56), 0.245, 0.23);
+      path.addEllipse(QPointF(0.73, 0.56), 0.245, 0.23);
+      path.addPolygon(QPolygonF({{0.5, 0.0}, {0.965, 0.5}, {0.035, 0.5}, {0.5, 0.0}}));
+      path.addPolygon(QPolygonF({{0.5, 0.55}, {0.76, 1.0}, {0.24, 1.0}, {0.5, 0.55}}));
+      break;
     case Suit::Clubs:
-        path.addEllipse(QPointF(0.5, 0.25), 0.235, 0.235);
-        path.addEllipse(QPointF(0.235, 0.56), 0.235, 0.235);
-        path.addEllipse(QPointF(0.765, 0.56), 0.235, 0.235);
-        path.addEllipse(QPointF(0.5, 0.5), 0.15, 0.15);
-        path.addPolygon(QPolygonF({{0.5, 0.5}, {0.76, 1.0}, {0.24, 1.0}, {0.5, 0.5}}));
-        break;
-    }
-    return path;
+      path.addEllipse(QPointF(0.5, 0.25), 0.235, 0.235);
+      path.addEllipse(QPointF(0.235, 0.56), 0.235, 0.235);
+      path.addEllipse(QPointF(0.765, 0.56), 0.235, 0.235);
+      path.addEllipse(QPointF(0.5, 0.5), 0.15, 0.15);
+      path.addPolygon(QPolygonF({{0.5, 0.5}, {0.76, 1.0}, {0.24, 1.0}, {0.5, 0.5}}));
+      break;
+  }
+  return path;
 }
 
-Mask PipMask(Suit suit, int w, int h)
-{
-    QImage canvas(w, h, QImage::Format_ARGB32_Premultiplied);
-    canvas.fill(Qt::transparent);
-    {
-        QPainter painter(&canvas);
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.scale(w, h);
-        painter.fillPath(SuitPath(suit), Qt::black);
-    }
-    return Mask::FromAlpha(canvas);
+Mask PipMask(Suit suit, int w, int h) {
+  QImage canvas(w, h, QImage::Format_ARGB32_Premultiplied);
+  canvas.fill(Qt::transparent);
+  {
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.scale(w, h);
+    painter.fillPath(SuitPath(suit), Qt::black);
+  }
+  return Mask::FromAlpha(canvas);
 }
 
-QFont IndexFont(int pixelSize)
-{
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setBold(true);
-    font.setPixelSize(pixelSize);
-    font.setStyleStrategy(QFont::NoAntialias);
-    return font;
+QFont IndexFont(int pixelSize) {
+  QFont font(QStringLiteral("Liberation Sans"));
+  font.setBold(true);
+  font.setPixelSize(pixelSize);
+  font.setStyleStrategy(QFont::NoAntialias);
+  return font;
 }
 
 // The text's glyphs, cropped to their ink.
-Mask TextMask(const QString& text, const QFont& font)
-{
-    QImage canvas(96, 64, QImage::Format_ARGB32_Premultiplied);
-    canvas.fill(Qt::transparent);
-    {
-        QPainter painter(&canvas);
-        painter.setRenderHint(QPainter::TextAntialiasing, false);
-        painter.setFont(font);
-        painter.setPen(Qt::black);
-        painter.drawText(QPointF(16, 48), text);
-    }
-    return Mask::FromAlpha(canvas).cropped();
+Mask TextMask(const QString& text, const QFont& font) {
+  QImage canvas(96, 64, QImage::Format_ARGB32_Premultiplied);
+  canvas.fill(Qt::transparent);
+  {
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QPointF(16, 48), text);
+  }
+  return Mask::FromAlpha(canvas).cropped();
 }
 
 // Everything drawn more than once is made up front, so every copy is pixel for pixel the same.
 struct Glyphs {
-    std::array<Mask, 4> pip;       // number cards
-    std::array<Mask, 4> smallPip;  // below the corner index
-    std::array<Mask, 4> acePip;
-    std::array<Mask, 4> courtPip;  // inside a court card's picture
-    std::array<Mask, 14> rank;     // corner index text, by rank
-    std::array<Mask, 14> courtLetter;
+  std::array<Mask, 4> pip;       // number cards
+  std::array<Mask, 4> smallPip;  // below the corner index
+  std::array<Mask, 4> acePip;
+  std::array<Mask, 4> courtPip;  // inside a court card's picture
+  std::array<Mask, 14> rank;     // corner index text, by rank
+  std::array<Mask, 14> courtLetter;
 };
 
 constexpr int kPipW = 11;
 constexpr int kPipH = 12;
 
-Glyphs MakeGlyphs()
-{
-    Glyphs g;
-    for (std::size_t i = 0; i < kSuits.size(); ++i) {
-        g.pip[i] = PipMask(kSuits[i], kPipW, kPipH);
-        g.smallPip[i] = PipMask(kSuits[i], 7, 8);
-        g.acePip[i] = PipMask(kSuits[i], 27, 30);
-        g.courtPip[i] = PipMask(kSuits[i], 9, 10);
-    }
-    for (int rank = 1; rank <= 13; ++rank) {
-        g.rank[static_cast<std::size_t>(rank)] = TextMask(RankText(rank), IndexFont(12));
-    }
-    for (int rank = 11; rank <= 13; ++rank)
-        g.courtLetter[static_cast<std::size_t>(rank)] = TextMask(RankText(rank), IndexFont(15));
-    return g;
+Glyphs MakeGlyphs() {
+  Glyphs g;
+  for (std::size_t i = 0; i < kSuits.size(); ++i) {
+    g.pip[i] = PipMask(kSuits[i], kPipW, kPipH);
+    g.smallPip[i] = PipMask(kSuits[i], 7, 8);
+    g.acePip[i] = PipMask(kSuits[i], 27, 30);
+    g.courtPip[i] = PipMask(kSuits[i], 9, 10);
+  }
+  for (int rank = 1; rank <= 13; ++rank) {
+    g.rank[static_cast<std::size_t>(rank)] = TextMask(RankText(rank), IndexFont(12));
+  }
+  for (int rank = 11; rank <= 13; ++rank)
+    g.courtLetter[static_cast<std::size_t>(rank)] = TextMask(RankText(rank), IndexFont(15));
+  return g;
 }
 
-std::size_t SuitIndex(Suit suit)
-{
-    return static_cast<std::size_t>(suit);
-}
+std::size_t SuitIndex(Suit suit) { return static_cast<std::size_t>(suit); }
 
 // White card with a grey edge; the corner pixels outside the rounded edge show the table.
-QImage BlankCard()
-{
-    QImage card(kCardWidth, kCardHeight, QImage::Format_RGB32);
-    card.fill(kPaper);
-    const int r = kCardWidth - 1;
-    const int b = kCardHeight - 1;
-    for (int x = 2; x <= r - 2; ++x) {
-        card.setPixel(x, 0, kEdge);
-        card.setPixel(x, b, kEdge);
-    }
-    for (int y = 2; y <= b - 2; ++y) {
-        card.setPixel(0, y, kEdge);
-        card.setPixel(r, y, kEdge);
-    }
-    const std::array<QPoint, 4> corners = {QPoint(0, 0), QPoint(r, 0), QPoint(0, b), QPoint(r, b)};
-    for (const QPoint& c : corners) {
-        const int dx = c.x() == 0 ? 1 : -1;
-        const int dy = c.y() == 0 ? 1 : -1;
-        card.setPixel(c.x(), c.y(), kTable);
-        card.setPixel(c.x() + dx, c.y(), kTable);
-        card.setPixel(c.x(), c.y() + dy, kTable);
-        card.setPixel(c.x() + dx, c.y() + dy, kEdge);
-    }
-    return card;
+QImage BlankCard() {
+  QImage card(kCardWidth, kCardHeight, QImage::Format_RGB32);
+  card.fill(kPaper);
+  const int r = kCardWidth - 1;
+  const int b = kCardHeight - 1;
+  for (int x = 2; x <= r - 2; ++x) {
+    card.setPixel(x, 0, kEdge);
+    card.setPixel(x, b, kEdge);
+  }
+  for (int y = 2; y <= b - 2; ++y) {
+    card.setPixel(0, y, kEdge);
+    card.setPixel(r, y, kEdge);
+  }
+  const std::array<QPoint, 4> corners = {QPoint(0, 0), QPoint(r, 0), QPoint(0, b), QPoint(r, b)};
+  for (const QPoint& c : corners) {
+    const int dx = c.x() == 0 ? 1 : -1;
+    const int dy = c.y() == 0 ? 1 : -1;
+    card.setPixel(c.x(), c.y(), kTable);
+    card.setPixel(c.x() + dx, c.y(), kTable);
+    card.setPixel(c.x(), c.y() + dy, kTable);
+    card.setPixel(c.x() + dx, c.y() + dy, kEdge);
+  }
+  return card;
 }
 
 // Keeps decoration from accidentally matching an ink colour, so the selection mask shows only ink.
-void KeepInkColoursFree(QImage& art)
-{
-    for (int y = 0; y < art.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(art.scanLine(y));
-        for (int x = 0; x < art.width(); ++x) {
-            const QRgb px = line[x] | 0xFF000000u;
-            if (px == kBlackInk)
-                line[x] = qRgb(32, 32, 32);
-            else if (px == kRedInk)
-                line[x] = qRgb(224, 0, 0);
-        }
+void KeepInkColoursFree(QImage& art) {
+  for (int y = 0; y < art.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(art.scanLine(y));
+    for (int x = 0; x < art.width(); ++x) {
+      const QRgb px = line[x] | 0xFF000000u;
+      if (px == kBlackInk)
+        line[x] = qRgb(32, 32, 32);
+      else if (px == kRedInk)
+        line[x] = qRgb(224, 0, 0);
     }
+  }
 }
 
-void ApplyInk(QImage& card, const Mask& ink, QRgb colour)
-{
-    for (int y = 0; y < card.height(); ++y)
-        for (int x = 0; x < card.width(); ++x)
-            if (ink.at(x, y))
-                card.setPixel(x, y, colour);
+void ApplyInk(QImage& card, const Mask& ink, QRgb colour) {
+  for (int y = 0; y < card.height(); ++y)
+    for (int x = 0; x < card.width(); ++x)
+      if (ink.at(x, y)) card.setPixel(x, y, colour);
 }
 
 // Rank over a small pip in the top-left corner, and the same turned round in the bottom-right.
-void AddCornerIndex(Mask& ink, const Glyphs& g, Suit suit, int rank)
-{
-    constexpr int kColumnLeft = 2;
-    constexpr int kColumnWidth = 10;
-    constexpr int kTop = 4;
-    const Mask& text = g.rank[static_cast<std::size_t>(rank)];
-    const Mask& pip = g.smallPip[SuitIndex(suit)];
+void AddCornerIndex(Mask& ink, const Glyphs& g, Suit suit, int rank) {
+  constexpr int kColumnLeft = 2;
+  constexpr int kColumnWidth = 10;
+  constexpr int kTop = 4;
+  const Mask& text = g.rank[static_cast<std::size_t>(rank)];
+  const Mask& pip = g.smallPip[SuitIndex(suit)];
 
-    Mask corner(kCardWidth, kCardHeight);
-    corner.stamp(text, kColumnLeft + (kColumnWidth - text.width() + 1) / 2, kTop);
-    const int pipTop = kTop + g.rank[13].height() + 3;
-    corner.stamp(pip, kColumnLeft + (kColumnWidth - pip.width() + 1) / 2, pipTop);
+  Mask corner(kCardWidth, kCardHeight);
+  corner.stamp(text, kColumnLeft + (kColumnWidth - text.width() + 1) / 2, kTop);
+  const int pipTop = kTop + g.rank[13].height() + 3;
+  corner.stamp(pip, kColumnLeft + (kColumnWidth - pip.width() + 1) / 2, pipTop);
 
-    ink.stamp(corner, 0, 0);
-    ink.stamp(corner.rotated180(), 0, 0);
+  ink.stamp(corner, 0, 0);
+  ink.stamp(corner.rotated180(), 0, 0);
 }
 
 struct PipSpot {
-    int centreX;
-    int top;
-    bool pairedBelow;  // also drawn turned round at the mirrored place in the lower half
+  int centreX;
+  int top;
+  bool pairedBelow;  // also drawn turned round at the mirrored place in the lower half
 };
 
 // Classic pip layouts on a three-column grid; lower-half pips are the upper ones turned round.
-std::vector<PipSpot> PipLayout(int rank)
-{
-    constexpr int kMid = kCardWidth / 2;
-    constexpr int kLeft = kMid - 13;
-    constexpr int kRight = kMid + 13;
-    constexpr int kRow0 = 10;                       // top row
-    constexpr int kRowMid = kCardHeight / 2 - kPipH / 2;  // centred on the card
-    constexpr int kRow4a = 31;                      // second of four rows
-    switch (rank) {
+std::vector<PipSpot> PipLayout(int rank) {
+  constexpr int kMid = kCardWidth / 2;
+  constexpr int kLeft = kMid - 13;
+  constexpr int kRight = kMid + 13;
+  constexpr int kRow0 = 10;                             // top row
+  constexpr int kRowMid = kCardHeight / 2 - kPipH / 2;  // centred on the card
+  constexpr int kRow4a = 31;                            // second of four rows
+  switch (rank) {
     case 2: return {{kMid, kRow0, true}};
     case 3: return {{kMid, kRow0, true}, {kMid, kRowMid, false}};
     case 4: return {{kLeft, kRow0, true}, {kRight, kRow0, true}};
     case 5: return {{kLeft, kRow0, true}, {kRight, kRow0, true}, {kMid, kRowMid, false}};
-    case 6:
-        return {{kLeft, kRow0, true}, {kRight, kRow0, true}, {kLeft, kRowMid, false}, {kRight, kRowMid, false}};
+    case 6: return {{kLeft, kRow0, true}, {kRight, kRow0, true}, {kLeft, kRowMid, false}, {kRight, kRowMid, false}};
     case 7:
-        return {{kLeft, kRow0, true}, {kRight, kRow0, true}, {kLeft, kRowMid, false}, {kRight, kRowMid, false},
-                {kMid, (kRow0 + kRowMid) / 2, false}};
+      return {{kLeft, kRow0, true},
+              {kRight, kRow0, true},
+              {kLeft, kRowMid, false},
+              {kRight, kRowMid, false},
+              {kMid, (kRow0 + kRowMid) / 2, false}};
     case 8:
-        return {{kLeft, kRow0, true}, {kRight, kRow0, true}, {kLeft, kRowMid, false}, {kRight, kRowMid, false},
-                {kMid, (kRow0 + kRowMid) / 2, true}};
+      return {{kLeft, kRow0, true},
+              {kRight, kRow0, true},
+              {kLeft, kRowMid, false},
+              {kRight, kRowMid, false},
+              {kMid, (kRow0 + kRowMid) / 2, true}};
     case 9:
-        return {{kLeft, kRow0, true}, {kRight, kRow0, true}, {kLeft, kRow4a, true}, {kRight, kRow4a, true},
-                {kMid, kRowMid, false}};
+      return {{kLeft, kRow0, true},
+              {kRight, kRow0, true},
+              {kLeft, kRow4a, true},
+              {kRight, kRow4a, true},
+              {kMid, kRowMid, false}};
     case 10:
-        return {{kLeft, kRow0, true}, {kRight, kRow0, true}, {kLeft, kRow4a, true}, {kRight, kRow4a, true},
-                {kMid, (kRow0 + kRow4a) / 2 + 1, true}};
+      return {{kLeft, kRow0, true},
+              {kRight, kRow0, true},
+              {kLeft, kRow4a, true},
+              {kRight, kRow4a, true},
+              {kMid, (kRow0 + kRow4a) / 2 + 1, true}};
     default: return {};
-    }
+  }
 }
 
-void AddPips(Mask& ink, const Glyphs& g, Suit suit, int rank)
-{
-    const Mask& pip = g.pip[SuitIndex(suit)];
-    for (const PipSpot& spot : PipLayout(rank)) {
-        Mask one(kCardWidth, kCardHeight);
-        one.stamp(pip, spot.centreX - kPipW / 2, spot.top);
-        ink.stamp(one, 0, 0);
-        if (spot.pairedBelow)
-            ink.stamp(one.rotated180(), 0, 0);
-    }
+void AddPips(Mask& ink, const Glyphs& g, Suit suit, int rank) {
+  const Mask& pip = g.pip[SuitIndex(suit)];
+  for (const PipSpot& spot : PipLayout(rank)) {
+    Mask one(kCardWidth, kCardHeight);
+    one.stamp(pip, spot.centreX - kPipW / 2, spot.top);
+    ink.stamp(one, 0, 0);
+    if (spot.pairedBelow) ink.stamp(one.rotated180(), 0, 0);
+  }
 }
 
 // ---- Court cards ------------------------------------------------------------------------------
@@ -378,8 +350,8 @@ void AddPips(Mask& ink, const Glyphs& g, Suit suit, int rank)
 // courts, so a card reads the same either way up.
 constexpr int kFrameLeft = 14;
 constexpr int kFrameTop = 6;
-constexpr int kFrameW = kCardWidth - 2 * kFrameLeft;   // 43, odd so the figure has a middle column
-constexpr int kFrameH = kCardHeight - 2 * kFrameTop;   // 84
+constexpr int kFrameW = kCardWidth - 2 * kFrameLeft;  // 43, odd so the figure has a middle column
+constexpr int kFrameH = kCardHeight - 2 * kFrameTop;  // 84
 constexpr int kHalfH = kFrameH / 2;
 
 const QColor kSkin(250, 214, 176);
@@ -391,284 +363,267 @@ const QColor kGreen(40, 140, 64);
 const QColor kOutline(48, 40, 40);
 const QColor kBackdrop(255, 248, 220);
 
-QPolygonF Poly(std::initializer_list<QPointF> pts)
-{
-    QPolygonF p(pts);
-    p.append(p.first());
-    return p;
+QPolygonF Poly(std::initializer_list<QPointF> pts) {
+  QPolygonF p(pts);
+  p.append(p.first());
+  return p;
 }
 
 // The head sits right of the middle and the robe widens to the full frame at the seam, so the
 // turned-round lower half joins without a step and the pip and letter get the upper-left corner.
 constexpr double kHeadShift = 4.0;
 
-QPolygonF RobeOutline()
-{
-    return Poly({{0.5, 42.0}, {0.5, 31.0}, {5.0, 26.5}, {12.0, 24.5}, {37.0, 24.5}, {42.5, 28.5}, {42.5, 42.0}});
+QPolygonF RobeOutline() {
+  return Poly({{0.5, 42.0}, {0.5, 31.0}, {5.0, 26.5}, {12.0, 24.5}, {37.0, 24.5}, {42.5, 28.5}, {42.5, 42.0}});
 }
 
-void DrawFace(QPainter& p, bool beard)
-{
-    p.setPen(QPen(kOutline, 0.8));
-    p.setBrush(kSkin);
-    p.drawEllipse(QRectF(16.0, 8.5, 11.0, 12.5));
-    p.setPen(Qt::NoPen);
-    p.setBrush(kOutline);
-    p.drawRect(QRectF(18.5, 13.0, 1.5, 1.5));
-    p.drawRect(QRectF(23.0, 13.0, 1.5, 1.5));
-    if (beard) {
-        p.setPen(QPen(kOutline, 0.6));
-        p.setBrush(kHair);
-        p.drawPolygon(Poly({{16.5, 15.5}, {26.5, 15.5}, {25.5, 21.0}, {21.5, 24.5}, {17.5, 21.0}}));
-        p.setPen(Qt::NoPen);
-        p.setBrush(kRobeRed.lighter(120));
-        p.drawRect(QRectF(20.0, 17.0, 3.0, 1.2));
-    } else {
-        p.setBrush(QColor(210, 80, 80));
-        p.drawRect(QRectF(20.0, 17.5, 3.0, 1.2));
-    }
-}
-
-void DrawKing(QPainter& p)
-{
-    // blue robe with a gold band and an ermine collar
-    p.setPen(QPen(kOutline, 0.8));
-    p.setBrush(kBlue);
-    p.drawPolygon(RobeOutline());
-    p.setBrush(kGold);
-    p.drawRect(QRectF(23.5, 25.0, 4.0, 17.0));
-    p.translate(kHeadShift, 0.0);
-    p.setPen(QPen(kOutline, 0.8));
-    p.setBrush(Qt::white);
-    p.drawPolygon(Poly({{6.0, 28.0}, {9.0, 22.5}, {34.0, 22.5}, {37.0, 28.0}}));
-    p.setPen(Qt::NoPen);
-    p.setBrush(kOutline);
-    for (double x : {11.0, 16.0, 26.0, 31.0})
-        p.drawRect(QRectF(x, 24.5, 1.2, 1.5));
-    DrawFace(p, true);
-    p.setPen(Qt::NoPen);
-    p.setBrush(kHair);
-    p.drawRect(QRectF(14.5, 10.0, 2.5, 8.0));
-    p.drawRect(QRectF(26.0, 10.0, 2.5, 8.0));
-    // crown with three points and jewels
-    p.setPen(QPen(kOutline, 0.8));
-    p.setBrush(kGold);
-    p.drawPolygon(Poly({{14.5, 10.5}, {14.5, 2.0}, {17.5, 6.0}, {21.5, 0.8}, {25.5, 6.0}, {28.5, 2.0},
-                        {28.5, 10.5}}));
-    p.setPen(Qt::NoPen);
-    p.setBrush(kRobeRed);
-    p.drawEllipse(QPointF(21.5, 7.5), 1.4, 1.4);
-    p.setBrush(kBlue);
-    p.drawEllipse(QPointF(16.8, 8.0), 1.0, 1.0);
-    p.drawEllipse(QPointF(26.2, 8.0), 1.0, 1.0);
-    // sceptre
-    p.setPen(QPen(kOutline, 0.8));
-    p.setBrush(kGold);
-    p.drawRect(QRectF(32.0, 13.0, 2.0, 26.0));
-    p.drawEllipse(QPointF(33.0, 11.0), 2.6, 2.6);
-}
-
-void DrawQueen(QPainter& p)
-{
-    // red dress with a blue bodice
-    p.setPen(QPen(kOutline, 0.8));
-    p.setBrush(kRobeRed);
-    p.drawPolygon(RobeOutline());
-    p.translate(kHeadShift, 0.0);
-    // long hair falling behind the shoulders
-    p.setPen(QPen(kOutline, 0.7));
-    p.setBrush(kHair);
-    p.drawPolygon(Poly({{15.0, 12.0}, {21.5, 6.0}, {28.0, 12.0}, {30.5, 29.0}, {12.5, 29.0}}));
-    p.setPen(QPen(kOutline, 0.8));
-    p.setBrush(kBlue);
-    p.drawPolygon(Poly({{15.0, 25.0}, {28.0, 25.0}, {25.0, 42.0}, {18.0, 42.0}}));
-    p.setBrush(kSkin);
-    p.drawPolygon(Poly({{16.5, 25.0}, {26.5, 25.0}, {21.5, 31.0}}));
-    DrawFace(p, false);
-    p.setPen(Qt::NoPen);
-    p.setBrush(kHair);
-    p.drawPolygon(Poly({{16.0, 12.5}, {21.5, 8.5}, {27.0, 12.5}, {21.5, 10.5}}));
-    // tiara
-    p.setPen(QPen(kOutline, 0.7));
-    p.setBrush(kGold);
-    p.drawPolygon(Poly({{15.5, 9.0}, {18.0, 5.5}, {21.5, 3.0}, {25.0, 5.5}, {27.5, 9.0}}));
-    p.setPen(Qt::NoPen);
-    p.setBrush(kBlue);
-    p.drawEllipse(QPointF(21.5, 6.2), 1.3, 1.3);
-    // a flower held in front
-    p.setPen(QPen(kGreen, 1.2));
-    p.drawLine(QPointF(32.5, 20.0), QPointF(29.0, 37.0));
+void DrawFace(QPainter& p, bool beard) {
+  p.setPen(QPen(kOutline, 0.8));
+  p.setBrush(kSkin);
+  p.drawEllipse(QRectF(16.0, 8.5, 11.0, 12.5));
+  p.setPen(Qt::NoPen);
+  p.setBrush(kOutline);
+  p.drawRect(QRectF(18.5, 13.0, 1.5, 1.5));
+  p.drawRect(QRectF(23.0, 13.0, 1.5, 1.5));
+  if (beard) {
     p.setPen(QPen(kOutline, 0.6));
-    p.setBrush(QColor(240, 110, 160));
-    for (const QPointF& c : {QPointF(31.0, 13.0), QPointF(35.0, 13.0), QPointF(31.0, 17.0), QPointF(35.0, 17.0)})
-        p.drawEllipse(c, 2.0, 2.0);
-    p.setBrush(kGold);
-    p.drawEllipse(QPointF(33.0, 15.0), 1.4, 1.4);
+    p.setBrush(kHair);
+    p.drawPolygon(Poly({{16.5, 15.5}, {26.5, 15.5}, {25.5, 21.0}, {21.5, 24.5}, {17.5, 21.0}}));
+    p.setPen(Qt::NoPen);
+    p.setBrush(kRobeRed.lighter(120));
+    p.drawRect(QRectF(20.0, 17.0, 3.0, 1.2));
+  } else {
+    p.setBrush(QColor(210, 80, 80));
+    p.drawRect(QRectF(20.0, 17.5, 3.0, 1.2));
+  }
 }
 
-void DrawJack(QPainter& p)
-{
-    // green tunic with gold stripes
-    p.setPen(QPen(kOutline, 0.8));
-    p.setBrush(kGreen);
-    p.drawPolygon(RobeOutline());
-    p.setPen(Qt::NoPen);
-    p.setBrush(kGold);
-    p.drawRect(QRectF(7.0, 30.0, 34.0, 2.0));
-    p.drawRect(QRectF(1.0, 37.0, 41.5, 2.0));
-    p.translate(kHeadShift, 0.0);
-    // halberd held upright
-    p.setPen(QPen(kOutline, 0.7));
-    p.setBrush(QColor(150, 110, 60));
-    p.drawRect(QRectF(32.0, 5.0, 1.8, 37.0));
-    p.setBrush(QColor(190, 196, 206));
-    p.drawPolygon(Poly({{33.8, 7.0}, {37.5, 4.5}, {37.5, 13.5}, {33.8, 11.0}}));
-    p.drawPolygon(Poly({{32.9, 0.5}, {34.3, 5.0}, {31.5, 5.0}}));
-    p.setPen(QPen(kOutline, 0.7));
-    p.setBrush(Qt::white);
-    p.drawPolygon(Poly({{15.0, 22.5}, {28.0, 22.5}, {26.5, 26.5}, {16.5, 26.5}}));
-    DrawFace(p, false);
-    p.setPen(Qt::NoPen);
-    p.setBrush(kHair);
-    p.drawRect(QRectF(15.0, 10.0, 2.5, 6.5));
-    p.drawRect(QRectF(25.5, 10.0, 2.5, 6.5));
-    // flat cap worn at a slant, with a feather
-    p.setPen(QPen(kOutline, 0.8));
-    p.setBrush(kRobeRed);
-    p.drawPolygon(Poly({{12.5, 11.0}, {14.0, 4.5}, {22.0, 2.5}, {29.0, 5.5}, {30.5, 10.5}}));
-    p.setBrush(kBlue);
-    p.drawRect(QRectF(13.0, 9.0, 17.0, 2.4));
-    p.setPen(QPen(kOutline, 0.6));
-    p.setBrush(Qt::white);
-    p.drawPolygon(Poly({{14.5, 5.0}, {10.5, 1.0}, {9.5, 3.0}, {13.0, 7.0}}));
+void DrawKing(QPainter& p) {
+  // blue robe with a gold band and an ermine collar
+  p.setPen(QPen(kOutline, 0.8));
+  p.setBrush(kBlue);
+  p.drawPolygon(RobeOutline());
+  p.setBrush(kGold);
+  p.drawRect(QRectF(23.5, 25.0, 4.0, 17.0));
+  p.translate(kHeadShift, 0.0);
+  p.setPen(QPen(kOutline, 0.8));
+  p.setBrush(Qt::white);
+  p.drawPolygon(Poly({{6.0, 28.0}, {9.0, 22.5}, {34.0, 22.5}, {37.0, 28.0}}));
+  p.setPen(Qt::NoPen);
+  p.setBrush(kOutline);
+  for (double x : {11.0, 16.0, 26.0, 31.0}) p.drawRect(QRectF(x, 24.5, 1.2, 1.5));
+  DrawFace(p, true);
+  p.setPen(Qt::NoPen);
+  p.setBrush(kHair);
+  p.drawRect(QRectF(14.5, 10.0, 2.5, 8.0));
+  p.drawRect(QRectF(26.0, 10.0, 2.5, 8.0));
+  // crown with three points and jewels
+  p.setPen(QPen(kOutline, 0.8));
+  p.setBrush(kGold);
+  p.drawPolygon(Poly({{14.5, 10.5}, {14.5, 2.0}, {17.5, 6.0}, {21.5, 0.8}, {25.5, 6.0}, {28.5, 2.0}, {28.5, 10.5}}));
+  p.setPen(Qt::NoPen);
+  p.setBrush(kRobeRed);
+  p.drawEllipse(QPointF(21.5, 7.5), 1.4, 1.4);
+  p.setBrush(kBlue);
+  p.drawEllipse(QPointF(16.8, 8.0), 1.0, 1.0);
+  p.drawEllipse(QPointF(26.2, 8.0), 1.0, 1.0);
+  // sceptre
+  p.setPen(QPen(kOutline, 0.8));
+  p.setBrush(kGold);
+  p.drawRect(QRectF(32.0, 13.0, 2.0, 26.0));
+  p.drawEllipse(QPointF(33.0, 11.0), 2.6, 2.6);
+}
+
+void DrawQueen(QPainter& p) {
+  // red dress with a blue bodice
+  p.setPen(QPen(kOutline, 0.8));
+  p.setBrush(kRobeRed);
+  p.drawPolygon(RobeOutline());
+  p.translate(kHeadShift, 0.0);
+  // long hair falling behind the shoulders
+  p.setPen(QPen(kOutline, 0.7));
+  p.setBrush(kHair);
+  p.drawPolygon(Poly({{15.0, 12.0}, {21.5, 6.0}, {28.0, 12.0}, {30.5, 29.0}, {12.5, 29.0}}));
+  p.setPen(QPen(kOutline, 0.8));
+  p.setBrush(kBlue);
+  p.drawPolygon(Poly({{15.0, 25.0}, {28.0, 25.0}, {25.0, 42.0}, {18.0, 42.0}}));
+  p.setBrush(kSkin);
+  p.drawPolygon(Poly({{16.5, 25.0}, {26.5, 25.0}, {21.5, 31.0}}));
+  DrawFace(p, false);
+  p.setPen(Qt::NoPen);
+  p.setBrush(kHair);
+  p.drawPolygon(Poly({{16.0, 12.5}, {21.5, 8.5}, {27.0, 12.5}, {21.5, 10.5}}));
+  // tiara
+  p.setPen(QPen(kOutline, 0.7));
+  p.setBrush(kGold);
+  p.drawPolygon(Poly({{15.5, 9.0}, {18.0, 5.5}, {21.5, 3.0}, {25.0, 5.5}, {27.5, 9.0}}));
+  p.setPen(Qt::NoPen);
+  p.setBrush(kBlue);
+  p.drawEllipse(QPointF(21.5, 6.2), 1.3, 1.3);
+  // a flower held in front
+  p.setPen(QPen(kGreen, 1.2));
+  p.drawLine(QPointF(32.5, 20.0), QPointF(29.0, 37.0));
+  p.setPen(QPen(kOutline, 0.6));
+  p.setBrush(QColor(240, 110, 160));
+  for (const QPointF& c : {QPointF(31.0, 13.0), QPointF(35.0, 13.0), QPointF(31.0, 17.0), QPointF(35.0, 17.0)})
+    p.drawEllipse(c, 2.0, 2.0);
+  p.setBrush(kGold);
+  p.drawEllipse(QPointF(33.0, 15.0), 1.4, 1.4);
+}
+
+void DrawJack(QPainter& p) {
+  // green tunic with gold stripes
+  p.setPen(QPen(kOutline, 0.8));
+  p.setBrush(kGreen);
+  p.drawPolygon(RobeOutline());
+  p.setPen(Qt::NoPen);
+  p.setBrush(kGold);
+  p.drawRect(QRectF(7.0, 30.0, 34.0, 2.0));
+  p.drawRect(QRectF(1.0, 37.0, 41.5, 2.0));
+  p.translate(kHeadShift, 0.0);
+  // halberd held upright
+  p.setPen(QPen(kOutline, 0.7));
+  p.setBrush(QColor(150, 110, 60));
+  p.drawRect(QRectF(32.0, 5.0, 1.8, 37.0));
+  p.setBrush(QColor(190, 196, 206));
+  p.drawPolygon(Poly({{33.8, 7.0}, {37.5, 4.5}, {37.5, 13.5}, {33.8, 11.0}}));
+  p.drawPolygon(Poly({{32.9, 0.5}, {34.3, 5.0}, {31.5, 5.0}}));
+  p.setPen(QPen(kOutline, 0.7));
+  p.setBrush(Qt::white);
+  p.drawPolygon(Poly({{15.0, 22.5}, {28.0, 22.5}, {26.5, 26.5}, {16.5, 26.5}}));
+  DrawFace(p, false);
+  p.setPen(Qt::NoPen);
+  p.setBrush(kHair);
+  p.drawRect(QRectF(15.0, 10.0, 2.5, 6.5));
+  p.drawRect(QRectF(25.5, 10.0, 2.5, 6.5));
+  // flat cap worn at a slant, with a feather
+  p.setPen(QPen(kOutline, 0.8));
+  p.setBrush(kRobeRed);
+  p.drawPolygon(Poly({{12.5, 11.0}, {14.0, 4.5}, {22.0, 2.5}, {29.0, 5.5}, {30.5, 10.5}}));
+  p.setBrush(kBlue);
+  p.drawRect(QRectF(13.0, 9.0, 17.0, 2.4));
+  p.setPen(QPen(kOutline, 0.6));
+  p.setBrush(Qt::white);
+  p.drawPolygon(Poly({{14.5, 5.0}, {10.5, 1.0}, {9.5, 3.0}, {13.0, 7.0}}));
 }
 
 // One half of the court picture in colour (frame interior, upper half).
-QImage CourtHalfArt(int rank)
-{
-    QImage half(kFrameW, kHalfH, QImage::Format_RGB32);
-    half.fill(kBackdrop);
-    QPainter p(&half);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    switch (rank) {
+QImage CourtHalfArt(int rank) {
+  QImage half(kFrameW, kHalfH, QImage::Format_RGB32);
+  half.fill(kBackdrop);
+  QPainter p(&half);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  switch (rank) {
     case 11: DrawJack(p); break;
     case 12: DrawQueen(p); break;
     case 13: DrawKing(p); break;
     default: break;
-    }
-    return half;
+  }
+  return half;
 }
 
-void AddCourtPicture(QImage& card, Mask& ink, const Glyphs& g, Suit suit, int rank)
-{
-    const QImage half = CourtHalfArt(rank);
-    const QImage lower = half.mirrored(true, true);
-    for (int y = 0; y < kHalfH; ++y)
-        for (int x = 0; x < kFrameW; ++x) {
-            card.setPixel(kFrameLeft + x, kFrameTop + y, half.pixel(x, y));
-            card.setPixel(kFrameLeft + x, kFrameTop + kHalfH + y, lower.pixel(x, y));
-        }
-
-    // Frame line and the suit pip and court letter inside it are ink.
-    Mask upper(kCardWidth, kCardHeight);
-    for (int x = kFrameLeft; x < kFrameLeft + kFrameW; ++x)
-        upper.set(x, kFrameTop);
-    for (int y = kFrameTop; y < kFrameTop + kHalfH; ++y) {
-        upper.set(kFrameLeft, y);
-        upper.set(kFrameLeft + kFrameW - 1, y);
+void AddCourtPicture(QImage& card, Mask& ink, const Glyphs& g, Suit suit, int rank) {
+  const QImage half = CourtHalfArt(rank);
+  const QImage lower = half.mirrored(true, true);
+  for (int y = 0; y < kHalfH; ++y)
+    for (int x = 0; x < kFrameW; ++x) {
+      card.setPixel(kFrameLeft + x, kFrameTop + y, half.pixel(x, y));
+      card.setPixel(kFrameLeft + x, kFrameTop + kHalfH + y, lower.pixel(x, y));
     }
-    const Mask& pip = g.courtPip[SuitIndex(suit)];
-    upper.stamp(pip, kFrameLeft + 2, kFrameTop + 3);
-    const Mask& letter = g.courtLetter[static_cast<std::size_t>(rank)];
-    upper.stamp(letter, kFrameLeft + 2 + (pip.width() - letter.width()) / 2, kFrameTop + 3 + pip.height() + 2);
-    ink.stamp(upper, 0, 0);
-    ink.stamp(upper.rotated180(), 0, 0);
+
+  // Frame line and the suit pip and court letter inside it are ink.
+  Mask upper(kCardWidth, kCardHeight);
+  for (int x = kFrameLeft; x < kFrameLeft + kFrameW; ++x) upper.set(x, kFrameTop);
+  for (int y = kFrameTop; y < kFrameTop + kHalfH; ++y) {
+    upper.set(kFrameLeft, y);
+    upper.set(kFrameLeft + kFrameW - 1, y);
+  }
+  const Mask& pip = g.courtPip[SuitIndex(suit)];
+  upper.stamp(pip, kFrameLeft + 2, kFrameTop + 3);
+  const Mask& letter = g.courtLetter[static_cast<std::size_t>(rank)];
+  upper.stamp(letter, kFrameLeft + 2 + (pip.width() - letter.width()) / 2, kFrameTop + 3 + pip.height() + 2);
+  ink.stamp(upper, 0, 0);
+  ink.stamp(upper.rotated180(), 0, 0);
 }
 
-QImage RenderFace(const Glyphs& g, Suit suit, int rank)
-{
-    QImage card = BlankCard();
-    Mask ink(kCardWidth, kCardHeight);
-    AddCornerIndex(ink, g, suit, rank);
-    if (rank == 1) {
-        const Mask& ace = g.acePip[SuitIndex(suit)];
-        ink.stamp(ace, (kCardWidth - ace.width()) / 2, (kCardHeight - ace.height()) / 2);
-    } else if (rank <= 10) {
-        AddPips(ink, g, suit, rank);
-    } else {
-        AddCourtPicture(card, ink, g, suit, rank);
-    }
-    KeepInkColoursFree(card);
-    ApplyInk(card, ink, InkOf(suit));
-    return card;
+QImage RenderFace(const Glyphs& g, Suit suit, int rank) {
+  QImage card = BlankCard();
+  Mask ink(kCardWidth, kCardHeight);
+  AddCornerIndex(ink, g, suit, rank);
+  if (rank == 1) {
+    const Mask& ace = g.acePip[SuitIndex(suit)];
+    ink.stamp(ace, (kCardWidth - ace.width()) / 2, (kCardHeight - ace.height()) / 2);
+  } else if (rank <= 10) {
+    AddPips(ink, g, suit, rank);
+  } else {
+    AddCourtPicture(card, ink, g, suit, rank);
+  }
+  KeepInkColoursFree(card);
+  ApplyInk(card, ink, InkOf(suit));
+  return card;
 }
 
 // A blue lattice inside a white margin.
-QImage RenderBack()
-{
-    QImage card = BlankCard();
-    const QRgb field = qRgb(28, 64, 156);
-    const QRgb lattice = qRgb(110, 150, 226);
-    const QRgb knot = qRgb(232, 200, 80);
-    const QRgb rim = qRgb(170, 190, 236);
-    constexpr int kMargin = 4;
-    const int right = kCardWidth - 1 - kMargin;
-    const int bottom = kCardHeight - 1 - kMargin;
-    for (int y = kMargin; y <= bottom; ++y)
-        for (int x = kMargin; x <= right; ++x) {
-            QRgb c = field;
-            const bool onEdge = x == kMargin || y == kMargin || x == right || y == bottom;
-            const bool onRim = x == kMargin + 2 || y == kMargin + 2 || x == right - 2 || y == bottom - 2;
-            const bool inside = x > kMargin + 2 && y > kMargin + 2 && x < right - 2 && y < bottom - 2;
-            // Measured from the centre so the pattern is the same either way up.
-            const int u = 2 * x - (kCardWidth - 1);
-            const int v = 2 * y - (kCardHeight - 1);
-            const int a = ((u + v) % 16 + 16) % 16;
-            const int b = ((u - v) % 16 + 16) % 16;
-            if (onEdge || onRim)
-                c = rim;
-            else if (inside && ((a == 1 && b == 1) || (a == 1 && b == 9)))
-                c = knot;
-            else if (inside && (a <= 1 || b <= 1))
-                c = lattice;
-            card.setPixel(x, y, c);
-        }
-    KeepInkColoursFree(card);
-    return card;
+QImage RenderBack() {
+  QImage card = BlankCard();
+  const QRgb field = qRgb(28, 64, 156);
+  const QRgb lattice = qRgb(110, 150, 226);
+  const QRgb knot = qRgb(232, 200, 80);
+  const QRgb rim = qRgb(170, 190, 236);
+  constexpr int kMargin = 4;
+  const int right = kCardWidth - 1 - kMargin;
+  const int bottom = kCardHeight - 1 - kMargin;
+  for (int y = kMargin; y <= bottom; ++y)
+    for (int x = kMargin; x <= right; ++x) {
+      QRgb c = field;
+      const bool onEdge = x == kMargin || y == kMargin || x == right || y == bottom;
+      const bool onRim = x == kMargin + 2 || y == kMargin + 2 || x == right - 2 || y == bottom - 2;
+      const bool inside = x > kMargin + 2 && y > kMargin + 2 && x < right - 2 && y < bottom - 2;
+      // Measured from the centre so the pattern is the same either way up.
+      const int u = 2 * x - (kCardWidth - 1);
+      const int v = 2 * y - (kCardHeight - 1);
+      const int a = ((u + v) % 16 + 16) % 16;
+      const int b = ((u - v) % 16 + 16) % 16;
+      if (onEdge || onRim)
+        c = rim;
+      else if (inside && ((a == 1 && b == 1) || (a == 1 && b == 9)))
+        c = knot;
+      else if (inside && (a <= 1 || b <= 1))
+        c = lattice;
+      card.setPixel(x, y, c);
+    }
+  KeepInkColoursFree(card);
+  return card;
 }
 
-} // namespace
-} // namespace cardset
+}  // namespace
+}  // namespace cardset
 
-bool WriteCardSet(const QString& dir, QString* error)
-{
-    using namespace cardset;
-    auto fail = [error](const QString& message) {
-        if (error)
-            *error = message;
-        return false;
-    };
+bool WriteCardSet(const QString& dir, QString* error) {
+  using namespace cardset;
+  auto fail = [error](const QString& message) {
+    if (error) *error = message;
+    return false;
+  };
 
-    if (!QGuiApplication::instance())
-        return fail(QStringLiteral("card drawing needs a QGuiApplication"));
+  if (!QGuiApplication::instance()) return fail(QStringLiteral("card drawing needs a QGuiApplication"));
 
-    const QString setDir = QDir(dir).filePath(QStringLiteral("set"));
-    if (!QDir().mkpath(setDir))
-        return fail(QStringLiteral("%1: cannot create folder").arg(setDir));
+  const QString setDir = QDir(dir).filePath(QStringLiteral("set"));
+  if (!QDir().mkpath(setDir)) return fail(QStringLiteral("%1: cannot create folder").arg(setDir));
 
-    const Glyphs glyphs = MakeGlyphs();
-    for (int rank = 1; rank <= 13; ++rank)
-        if (glyphs.rank[static_cast<std::size_t>(rank)].empty())
-            return fail(QStringLiteral("no usable font: the card index \"%1\" draws nothing").arg(RankText(rank)));
+  const Glyphs glyphs = MakeGlyphs();
+  for (int rank = 1; rank <= 13; ++rank)
+    if (glyphs.rank[static_cast<std::size_t>(rank)].empty())
+      return fail(QStringLiteral("no usable font: the card index \"%1\" draws nothing").arg(RankText(rank)));
 
-    QString writeError;
-    for (Suit suit : kSuits)
-        for (int rank = 1; rank <= 13; ++rank) {
-            const QString name = QStringLiteral("%1%2.bmp").arg(LetterOf(suit)).arg(rank);
-            if (!WriteBmp24(RenderFace(glyphs, suit, rank), QDir(setDir).filePath(name), &writeError))
-                return fail(writeError);
-        }
-    if (!WriteBmp24(RenderBack(), QDir(setDir).filePath(QStringLiteral("back.bmp")), &writeError))
+  QString writeError;
+  for (Suit suit : kSuits)
+    for (int rank = 1; rank <= 13; ++rank) {
+      const QString name = QStringLiteral("%1%2.bmp").arg(LetterOf(suit)).arg(rank);
+      if (!WriteBmp24(RenderFace(glyphs, suit, rank), QDir(setDir).filePath(name), &writeError))
         return fail(writeError);
-    return true;
+    }
+  if (!WriteBmp24(RenderBack(), QDir(setDir).filePath(QStringLiteral("back.bmp")), &writeError))
+    return fail(writeError);
+  return true;
 }

@@ -8,7 +8,7 @@ namespace cardset {
 inline constexpr int kCardWidth = 71;
 inline constexpr int kCardHeight = 96;
 
-} // namespace cardset
+}  // namespace cardset
 
 // Draws all 53 card bitmaps into <dir>/set/ (c1.bmp .. s13.bmp and back.bmp), creating the folder
 // if needed and replacing older files. Needs a QGuiApplication, because text drawing uses the
