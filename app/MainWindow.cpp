@@ -9,6 +9,8 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QIcon>
 #include <QInputDialog>
 #include <QMenuBar>
@@ -42,6 +44,36 @@ void QtWindows::InfoBox(const std::string& text) {
 
 void QtWindows::ShowError(const std::string& text) {
   QMessageBox::critical(parent, QStringLiteral("Tarmelune"), QString::fromStdString(text));
+}
+
+namespace {
+
+// "Textfile|*.txt" becomes "Textfile (*.txt)"; several pairs are separated by ";;".
+QString QtFilter(const std::string& filter) {
+  const QStringList parts = QString::fromStdString(filter).split('|');
+  QStringList out;
+  for (int i = 0; i + 1 < parts.size(); i += 2) out << parts[i] + " (" + parts[i + 1] + ")";
+  return out.join(";;");
+}
+
+std::optional<std::string> RunFileDialog(QWidget* parent, const FileDialogSpec& spec, bool save) {
+  QFileDialog dialog(parent, QString::fromStdString(spec.Title), QString(), QtFilter(spec.Filter));
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(save ? QFileDialog::AnyFile : (spec.MustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
+  if (!spec.DefaultExt.empty()) dialog.setDefaultSuffix(QString::fromStdString(spec.DefaultExt));
+  if (!spec.FileName.empty()) dialog.selectFile(QString::fromStdString(spec.FileName));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().first().toStdString();
+}
+
+}  // namespace
+
+std::optional<std::string> QtWindows::SaveFileName(const FileDialogSpec& spec) {
+  return RunFileDialog(parent, spec, true);
+}
+
+std::optional<std::string> QtWindows::OpenFileName(const FileDialogSpec& spec) {
+  return RunFileDialog(parent, spec, false);
 }
 
 uint32_t SystemClock::MillisecondsOfDayUtc() {

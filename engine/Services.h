@@ -5,9 +5,20 @@
 #include "platform/Vcl.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class TMisch;
+
+// A common open or save file dialog. Filter is written "Description|*.ext" and shown the Qt way; DefaultExt is
+// appended (with its dot) to a chosen name that has no extension.
+struct FileDialogSpec {
+  std::string Title;
+  std::string Filter;
+  std::string DefaultExt;
+  std::string FileName;  // proposed name
+  bool MustExist = false;
+};
 
 class IWindows {
  public:
@@ -20,4 +31,7 @@ class IWindows {
   virtual std::string InputBox(const std::string& caption, const std::string& prompt, const std::string& def) = 0;
   virtual void InfoBox(const std::string& text) = 0;
   virtual void ShowError(const std::string& text) = 0;
+  // The chosen file's name, or nothing when the player cancelled.
+  virtual std::optional<std::string> SaveFileName(const FileDialogSpec& spec) = 0;
+  virtual std::optional<std::string> OpenFileName(const FileDialogSpec& spec) = 0;
 };

@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,19 @@ class FakeWindows : public IWindows {
   }
   void InfoBox(const std::string& text) override { log.push_back("InfoBox " + text); }
   void ShowError(const std::string& text) override { log.push_back("Error " + text); }
+  // The names the file dialogs answer with, in turn; none left means the player cancels.
+  std::deque<std::string> fileNames;
+  std::vector<FileDialogSpec> fileDialogs;
+  std::optional<std::string> SaveFileName(const FileDialogSpec& spec) override { return NextFile("SaveDialog", spec); }
+  std::optional<std::string> OpenFileName(const FileDialogSpec& spec) override { return NextFile("OpenDialog", spec); }
+  std::optional<std::string> NextFile(const std::string& kind, const FileDialogSpec& spec) {
+    log.push_back(kind + " " + spec.Title);
+    fileDialogs.push_back(spec);
+    if (fileNames.empty()) return std::nullopt;
+    std::string name = fileNames.front();
+    fileNames.pop_front();
+    return name;
+  }
 };
 
 class FakeClock : public IClock {
