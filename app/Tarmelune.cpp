@@ -43,6 +43,20 @@ const char* SoundFor(unsigned kind) {
   }
 }
 
+using DragOverHandler = void (Game::*)(vcl::TControl*, vcl::TControl*, int, int, vcl::TDragState, bool&);
+using DragDropHandler = void (Game::*)(vcl::TControl*, vcl::TControl*, int, int);
+
+vcl::TDragOverEvent Forward(TTarmelune* form, DragOverHandler handler) {
+  return [form, handler](vcl::TControl* s, vcl::TControl* src, int x, int y, vcl::TDragState st, bool& accept) {
+    (form->G.get()->*handler)(s, src, x, y, st, accept);
+  };
+}
+
+vcl::TDragDropEvent Forward(TTarmelune* form, DragDropHandler handler) {
+  return
+      [form, handler](vcl::TControl* s, vcl::TControl* src, int x, int y) { (form->G.get()->*handler)(s, src, x, y); };
+}
+
 }  // namespace
 
 TTarmelune::TTarmelune(IWindows& windows, IClock& clock, ISound& sound, vcl::ITimerBackend* timerBackend)
@@ -142,6 +156,15 @@ void TTarmelune::BuildControls() {
   auto clickPlace = [this](vcl::TControl* s) { G->Platz1Click(s); };
   Platz1->OnClick = clickPlace;
   Fertigbereich->OnClick = [this](vcl::TControl* s) { G->FertigbereichClick(s); };
+
+  // Drag and drop. FormCreate gives the other place labels the handlers of Platz1.
+  OnDragOver = Forward(this, &Game::FormDragOver);
+  Platz1->OnDragOver = Forward(this, &Game::Platz1DragOver);
+  Platz1->OnDragDrop = Forward(this, &Game::Platz1DragDrop);
+  Bemerkung->OnDragOver = Forward(this, &Game::BemerkungDragOver);
+  Stapelzahl->OnDragOver = Forward(this, &Game::BemerkungDragOver);
+  Fertigbereich->OnDragOver = Forward(this, &Game::FertigbereichDragOver);
+  Fertigbereich->OnDragDrop = Forward(this, &Game::FertigbereichDragDrop);
 }
 
 void TTarmelune::BuildMenu() {
@@ -224,6 +247,7 @@ void TTarmelune::FormCreate() {
   Kartenstapel = Make<TCard>();
   Kartenstapel->Name = "Kartenstapel";
   Kartenstapel->OnClick = [this](vcl::TControl* s) { G->KartenstapelClick(s); };
+  Kartenstapel->OnDragOver = Forward(this, &Game::KartenstapelDragOver);
   Kartenstapel->LoadPicture("set/back.bmp");
   Cards[105] = Kartenstapel;
 
@@ -239,6 +263,8 @@ void TTarmelune::FormCreate() {
     card->Name = "Card" + std::to_string(i);
     card->OnDblClick = [this](vcl::TControl* s) { G->Card1DblClick(s); };
     card->OnEndDrag = [this](vcl::TControl* s, vcl::TControl* t, int x, int y) { G->Card1EndDrag(s, t, x, y); };
+    card->OnDragOver = Forward(this, &Game::Card1DragOver);
+    card->OnDragDrop = Forward(this, &Game::Card1DragDrop);
     card->OnMouseDown = [this](vcl::TControl* s, vcl::TMouseButton b, vcl::TShiftState sh, int x, int y) {
       G->Card1MouseDown(s, b, sh, x, y);
     };

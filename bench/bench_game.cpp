@@ -1,6 +1,7 @@
-// Benchmarks of what the player waits for: building the table, a deal, a move by two clicks and painting.
+// Benchmarks of what the player waits for: building the table, a deal, a move by two clicks, painting and a drag.
 // Run from a directory that holds the card set, e.g. build/ci/tests/workdir.
 #include "platform/FormView.h"
+#include "platform/Repaint.h"
 #include "tests/TestSupport.h"
 
 #include <QGuiApplication>
@@ -8,6 +9,8 @@
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
+
+#include <optional>
 
 namespace {
 
@@ -54,6 +57,57 @@ void BM_PaintWholeTable(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PaintWholeTable)->Unit(benchmark::kMicrosecond);
+
+// A King-headed family of 13 cards picked up from column 1 and dragged; the screen is an offscreen image that
+// gets exactly the repaint the window would give it after each pointer step.
+struct DragOfAFamily {
+  TestTable t;
+  QImage screen{1100, 1300, QImage::Format_RGB32};
+  vcl::RepaintTracker tracker{*t.form};
+
+  DragOfAFamily() {
+    t.ClearTable();
+    t.SetColumn(1, {"sK", "sD", "sB", "s10", "s9", "s8", "s7", "s6", "s5", "s4", "s3", "s2", "sA"}, 1);
+    {
+      QPainter p(&screen);
+      vcl::PaintArea(p, *t.form, QRegion(screen.rect()));
+    }
+    t.form->MouseDown(t.CX(1), t.CY(1), vcl::TMouseButton::mbLeft, 0, false);
+  }
+  // One pointer step: the drag-over with the run following, then the repaint of what it changed.
+  void Step(int x, int y) {
+    tracker.Take();
+    t.form->MouseMove(x, y);
+    const std::optional<QRegion> dirty = tracker.Changed();
+    QPainter p(&screen);
+    vcl::PaintArea(p, *t.form, dirty ? *dirty : QRegion(screen.rect()));
+  }
+};
+
+// Over the bare table the run stays marked: each step moves its 13 cards and repaints where they were and are.
+void BM_DragStepOfThirteenCards(benchmark::State& state) {
+  DragOfAFamily d;
+  int x = 300;
+  for (auto _ : state) {
+    x = x == 300 ? 340 : 300;
+    d.Step(x, 700);
+  }
+  if (d.t.form->Cards[1]->Left != x - 35) state.SkipWithError("the run did not follow the pointer");
+}
+BENCHMARK(BM_DragStepOfThirteenCards)->Unit(benchmark::kMicrosecond);
+
+// Between an empty column, which takes the run, and the bare table: every step also switches the run between
+// plain and marked faces.
+void BM_DragStepOfThirteenCardsChangingTheirLook(benchmark::State& state) {
+  DragOfAFamily d;
+  const int emptyColumnX = d.t.form->Places[5]->Left + 40;
+  int x = emptyColumnX;
+  for (auto _ : state) {
+    x = x == emptyColumnX ? emptyColumnX + 40 : emptyColumnX;
+    d.Step(x, x == emptyColumnX ? 300 : 700);
+  }
+}
+BENCHMARK(BM_DragStepOfThirteenCardsChangingTheirLook)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

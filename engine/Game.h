@@ -50,6 +50,8 @@ class Game {
   bool EmptyAllowed = true;
   bool DragMoved = false, DropDone = false;
   int32_t GrabX = 0, GrabY = 0;
+  // Where the run's cards were last moved to, in client pixels; kept from one drag to the next.
+  int32_t DragLastX = 0, DragLastY = 0;
 
   // Generator and deal.
   int32_t RandomBelow(uint32_t range);
@@ -72,6 +74,22 @@ class Game {
   void Platz1Click(vcl::TControl* Sender);
   void Card1EndDrag(vcl::TControl* Sender, vcl::TControl* Target, int X, int Y);
 
+  // Drag and drop: which part of the table takes the dragged run, and the drops.
+  void FormDragOver(vcl::TControl* Sender, vcl::TControl* Source, int X, int Y, vcl::TDragState State, bool& Accept);
+  void Platz1DragOver(vcl::TControl* Sender, vcl::TControl* Source, int X, int Y, vcl::TDragState State, bool& Accept);
+  void Card1DragOver(vcl::TControl* Sender, vcl::TControl* Source, int X, int Y, vcl::TDragState State, bool& Accept);
+  void KartenstapelDragOver(vcl::TControl* Sender, vcl::TControl* Source, int X, int Y, vcl::TDragState State,
+                            bool& Accept);
+  void BemerkungDragOver(vcl::TControl* Sender, vcl::TControl* Source, int X, int Y, vcl::TDragState State,
+                         bool& Accept);
+  void FertigbereichDragOver(vcl::TControl* Sender, vcl::TControl* Source, int X, int Y, vcl::TDragState State,
+                             bool& Accept);
+  void Card1DragDrop(vcl::TControl* Sender, vcl::TControl* Source, int X, int Y);
+  void Platz1DragDrop(vcl::TControl* Sender, vcl::TControl* Source, int X, int Y);
+  void FertigbereichDragDrop(vcl::TControl* Sender, vcl::TControl* Source, int X, int Y);
+  // Moves the dragged run so that the grabbed point lies at (x, y), shown plain where it would be taken.
+  void DragFollow(int32_t x, int32_t y, bool accept);
+
   // Stock and families.
   void KartenstapelClick(vcl::TControl* Sender);
   void Card1DblClick(vcl::TControl* Sender);
@@ -90,6 +108,8 @@ class Game {
   TCard* C(int32_t card) const { return T.Cards[card]; }
   // Moves the n + 1 cards from a cell downward, head first, and shows them plain and enabled.
   void ShiftPiecePlain(int32_t srcRow, int32_t srcCol, int32_t dstRow, int32_t n, int32_t dstCol);
+  // Whether the run being dragged may go onto a column; any other place than a tableau column takes nothing.
+  bool TakesDrag(int32_t col) const { return SelectedCard > 0 && col >= 1 && col <= 10 && Fits(col); }
   void Remark(const std::string& text, unsigned kind) {
     if (Ui.Remark) Ui.Remark(text, kind);
   }

@@ -42,7 +42,7 @@ TShiftState ShiftOf(const QMouseEvent* e) {
   return s;
 }
 
-void PaintControls(QPainter& p, const TContainer& container, int ox, int oy);
+void PaintControls(QPainter& p, const TContainer& container, int ox, int oy, const QRegion* area = nullptr);
 
 void PaintLabel(QPainter& p, const TLabel& l, const QRect& r) {
   if (!l.Transparent) p.fillRect(r, Rgb(l.Color));
@@ -95,11 +95,12 @@ void PaintButton(QPainter& p, const TButton& b, const QRect& r) {
   QApplication::style()->drawControl(QStyle::CE_PushButton, &opt, &p);
 }
 
-void PaintControls(QPainter& p, const TContainer& container, int ox, int oy) {
+void PaintControls(QPainter& p, const TContainer& container, int ox, int oy, const QRegion* area) {
+  const QRect clip = p.clipBoundingRect().toAlignedRect();
   for (const TControl* c : container.ZOrder()) {
     if (!c->Visible) continue;
     const QRect r(ox + c->Left, oy + c->Top, c->Width, c->Height);
-    if (!p.clipBoundingRect().isEmpty() && !p.clipBoundingRect().intersects(r)) continue;
+    if (area ? !area->intersects(r) : !clip.isEmpty() && !clip.intersects(r)) continue;
     if (auto* img = dynamic_cast<const TImage*>(c)) {
       p.drawImage(r.topLeft(), img->Picture, QRect(0, 0, c->Width, c->Height));
     } else if (auto* label = dynamic_cast<const TLabel*>(c)) {
@@ -117,6 +118,12 @@ void PaintControls(QPainter& p, const TContainer& container, int ox, int oy) {
 }  // namespace
 
 void PaintForm(QPainter& p, const TForm& form) { PaintControls(p, form, 0, 0); }
+
+void PaintArea(QPainter& p, const TForm& form, const QRegion& area) {
+  p.setClipRegion(area);
+  for (const QRect& r : area) p.fillRect(r, Rgb(form.Color));
+  PaintControls(p, form, 0, 0, &area);
+}
 
 QFont QtFont(const TFont& f) {
   // "MS Sans Serif" is not there on this platform; a metric-compatible sans serif stands in, in pixels.
@@ -147,88 +154,33 @@ FormView::FormView(TForm& form, QWidget* parent) : QAbstractScrollArea(parent), 
   viewport()->setAutoFillBackground(true);
 }
 
-std::vector<std::pair<const TControl*, FormView::Look>> FormView::Snapshot() const {
-  std::vector<std::pair<const TControl*, Look>> looks;
-  looks.reserve(form_.ZOrder().size());
-  int z = 0;
-  for (const TControl* c : form_.ZOrder()) {
-    Look l;
-    l.rect = QRect(c->Left, c->Top, c->Width, c->Height);
-    l.visible = c->Visible;
-    l.z = z++;
-    if (auto* img = dynamic_cast<const TImage*>(c)) l.picture = img->Picture.cacheKey();
-    if (auto* label = dynamic_cast<const TLabel*>(c)) {
-      l.text = label->Caption;
-      l.color = label->Font.Color;
-    }
-    if (auto* panel = dynamic_cast<const TPanel*>(c)) {
-      for (const TControl* inner : panel->ZOrder())
-        if (auto* label = dynamic_cast<const TLabel*>(inner)) l.text += label->Caption + '\n';
-    }
-    looks.emplace_back(c, std::move(l));
-  }
-  return looks;
-}
-
-QRegion FormView::Changed(const std::vector<std::pair<const TControl*, Look>>& before) const {
-  const auto after = Snapshot();
-  QRegion dirty;
-  if (after.size() != before.size()) return QRegion(viewport()->rect());
-  // Controls keep their identity; only the order among them changes. Index the old looks by control.
-  std::vector<const Look*> old(after.size(), nullptr);
-  for (size_t i = 0; i < after.size(); ++i)
-    for (size_t j = 0; j < before.size(); ++j)
-      if (before[j].first == after[i].first) {
-        old[i] = &before[j].second;
-        break;
-      }
-  for (const Look* was : old)
-    if (!was) return QRegion(viewport()->rect());
-  // Raising a control changes the index of every control above it, but only the raised one changed its place
-  // among the others: those that keep their order form the longest increasing run of old indices.
-  std::vector<bool> kept(after.size(), false);
-  {
-    std::vector<int> tails, tailAt, prev(after.size(), -1);
-    for (size_t i = 0; i < after.size(); ++i) {
-      const int z = old[i]->z;
-      auto it = std::lower_bound(tails.begin(), tails.end(), z);
-      const size_t len = size_t(it - tails.begin());
-      if (it == tails.end()) {
-        tails.push_back(z);
-        tailAt.push_back(int(i));
-      } else {
-        *it = z;
-        tailAt[len] = int(i);
-      }
-      prev[i] = len > 0 ? tailAt[len - 1] : -1;
-    }
-    for (int i = tailAt.empty() ? -1 : tailAt.back(); i >= 0; i = prev[size_t(i)]) kept[size_t(i)] = true;
-  }
-  for (size_t i = 0; i < after.size(); ++i) {
-    const Look& now = after[i].second;
-    const Look* was = old[i];
-    const bool same = was->rect == now.rect && was->visible == now.visible && kept[i] && was->picture == now.picture &&
-                      was->text == now.text && was->color == now.color;
-    if (same) continue;
-    if (was->visible) dirty += was->rect;
-    if (now.visible) dirty += now.rect;
-  }
-  return dirty;
-}
-
 template <class F>
 void FormView::Dispatch(F&& f) {
-  const auto before = Snapshot();
+  repaint_.Take();
   try {
     f();
+    FollowDragGrab();
   } catch (const EFOpenError& e) {
     form_.CancelDrag();
+    FollowDragGrab();
     if (ReportError) ReportError(e.what());
   }
   if (AfterEvent) AfterEvent();
   UpdateScrollRanges();
-  const QRegion dirty = Changed(before);
-  if (!dirty.isEmpty()) viewport()->update(dirty);
+  const std::optional<QRegion> dirty = repaint_.Changed();
+  if (!dirty)
+    viewport()->update();
+  else if (!dirty->isEmpty())
+    viewport()->update(*dirty);
+}
+
+void FormView::FollowDragGrab() {
+  QWidget* vp = viewport();
+  const bool dragging = form_.DragPending() || form_.Dragging();
+  if (dragging && QWidget::mouseGrabber() != vp && vp->isVisible())
+    vp->grabMouse();
+  else if (!dragging && QWidget::mouseGrabber() == vp)
+    vp->releaseMouse();
 }
 
 void FormView::Refresh() {
@@ -238,9 +190,7 @@ void FormView::Refresh() {
 
 void FormView::paintEvent(QPaintEvent* e) {
   QPainter p(viewport());
-  p.setClipRect(e->rect());
-  p.fillRect(e->rect(), Rgb(form_.Color));
-  PaintForm(p, form_);
+  PaintArea(p, form_, e->region());
 }
 
 void FormView::mousePressEvent(QMouseEvent* e) {
@@ -260,6 +210,8 @@ void FormView::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void FormView::mouseReleaseEvent(QMouseEvent* e) {
+  // The release ends a drag: let go of the mouse first, since a drop may open a window (a won game's statistics).
+  if (e->button() == Qt::LeftButton && QWidget::mouseGrabber() == viewport()) viewport()->releaseMouse();
   const QPoint pt = e->position().toPoint();
   Dispatch([&] { form_.MouseUp(pt.x(), pt.y(), ButtonOf(e)); });
 }

@@ -1,6 +1,7 @@
 // The Qt widget that paints a form model and feeds it the pointer and key input.
 #pragma once
 
+#include "platform/Repaint.h"
 #include "platform/Vcl.h"
 
 #include <QAbstractScrollArea>
@@ -18,6 +19,8 @@ namespace vcl {
 QFont QtFont(const TFont& f);
 // Paints every visible control of a form in z-order (the part within the painter's clip).
 void PaintForm(QPainter& p, const TForm& form);
+// Repaints the areas of a form that changed: the table colour, then every control that reaches into them.
+void PaintArea(QPainter& p, const TForm& form, const QRegion& area);
 // Lets auto-sized labels take the size of their caption in the font they are painted with.
 void InstallLabelMetrics();
 
@@ -44,23 +47,14 @@ class FormView : public QAbstractScrollArea {
   void focusOutEvent(QFocusEvent*) override;
 
  private:
-  // What each control looked like at the last paint, so an event repaints only the areas that changed.
-  struct Look {
-    QRect rect;
-    bool visible = false;
-    int z = 0;
-    qint64 picture = 0;
-    std::string text;
-    uint32_t color = 0;
-  };
-  std::vector<std::pair<const TControl*, Look>> Snapshot() const;
-  QRegion Changed(const std::vector<std::pair<const TControl*, Look>>& before) const;
-
   template <class F>
   void Dispatch(F&& f);
   void UpdateScrollRanges();
+  // Holds the mouse while a drag runs, so that the release ends it wherever it happens.
+  void FollowDragGrab();
 
   TForm& form_;
+  RepaintTracker repaint_{form_};
 };
 
 // Binds a timer model to a Qt timer.

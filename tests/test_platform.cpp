@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -143,13 +144,63 @@ TEST_F(DragFixture, ControlsWithoutDragOverAcceptNothingAndEscapeCancels) {
   form.MouseUp(120, 120, TMouseButton::mbLeft);
   EXPECT_EQ(drag, (std::vector<std::string>{"end:none@0,0"}));
 
-  drag.clear();
-  source->Enabled = true;
+  // Escape and a lost mouse capture cancel: no final drag-over, no drop, and the release that follows is no click.
+  for (bool escape : {true, false}) {
+    drag.clear();
+    rec.log.clear();
+    source->Enabled = true;
+    form.MouseDown(310, 310, TMouseButton::mbLeft, 0, false);
+    form.MouseMove(20, 20);
+    if (escape)
+      form.KeyEscape();
+    else
+      form.CancelDrag();
+    form.MouseUp(20, 20, TMouseButton::mbLeft);
+    EXPECT_EQ(drag, (std::vector<std::string>{"over lower@10,10", "end:none@0,0"})) << escape;
+    EXPECT_TRUE(rec.log.empty());
+  }
+}
+
+// The drag starts once the pointer is the start distance away from the press point, along either axis; a path
+// that wanders but stays near the press point keeps it pending.
+TEST_F(DragFixture, StartDistanceCountsFromThePressPoint) {
+  struct Case {
+    std::vector<std::pair<int, int>> moves;
+    bool started;
+  };
+  const std::vector<Case> cases = {
+      {{{314, 314}}, false},
+      {{{306, 306}}, false},
+      {{{315, 310}}, true},
+      {{{310, 305}}, true},
+      {{{313, 310}, {314, 314}, {306, 307}, {310, 310}}, false},
+  };
+  ASSERT_EQ(TForm::DefaultDragThreshold, 5);
+  for (const Case& c : cases) {
+    drag.clear();
+    source->Enabled = true;
+    form.MouseDown(310, 310, TMouseButton::mbLeft, 0, false);
+    for (const auto& [x, y] : c.moves) form.MouseMove(x, y);
+    EXPECT_EQ(form.Dragging(), c.started) << c.moves.back().first << "," << c.moves.back().second;
+    EXPECT_EQ(drag.empty(), !c.started);  // the move that starts it already asks what lies under the pointer
+    form.MouseUp(c.moves.back().first, c.moves.back().second, TMouseButton::mbLeft);
+  }
+}
+
+// What lies under the pointer at the release decides, not what the last move passed over.
+TEST_F(DragFixture, ReleasePointDecidesTheDrop) {
   form.MouseDown(310, 310, TMouseButton::mbLeft, 0, false);
   form.MouseMove(20, 20);
-  form.KeyEscape();  // no final drag-over, no drop
-  form.MouseUp(20, 20, TMouseButton::mbLeft);
-  EXPECT_EQ(drag, (std::vector<std::string>{"over lower@10,10", "end:none@0,0"}));
+  form.MouseUp(400, 400, TMouseButton::mbLeft);
+  EXPECT_EQ(drag, (std::vector<std::string>{"over lower@10,10", "over form", "end:none@0,0"}));
+
+  drag.clear();
+  source->Enabled = true;
+  upper->Visible = false;  // hidden controls are passed over like disabled ones
+  form.MouseDown(310, 310, TMouseButton::mbLeft, 0, false);
+  form.MouseMove(400, 400);
+  form.MouseUp(60, 60, TMouseButton::mbLeft);
+  EXPECT_EQ(drag, (std::vector<std::string>{"over form", "over lower@50,50", "drop lower@50,50", "end:lower@50,50"}));
 }
 
 struct CountingBackend : ITimerBackend {

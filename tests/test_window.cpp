@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenuBar>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -159,6 +161,95 @@ TEST_F(WindowFixture, LongColumnFansAndFoldsBackOnScreen) {
     EXPECT_EQ(Shot().copy(form->Geo.ColumnX(3), form->Geo.RowY(18), 71, 96), form->Cards[last]->Picture);
     // Back to the stock for the next round: the cards taken are simply left hidden.
   }
+}
+
+// Collects the areas the view repaints.
+struct PaintedAreas : QObject {
+  QRegion painted;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(e)->region();
+    return false;
+  }
+};
+
+// A run dragged by real mouse events: each step repaints just where its cards were and are, leaves no trail,
+// lands on a fitting column, and a release outside the window still ends the next drag.
+TEST_F(WindowFixture, RunDraggedByTheMouseLandsOnAFittingColumn) {
+  DealFromTheMenu(17);
+  Table& t = form->Tab;
+  // Column 1 ends in the run s7 s6; column 2 ends in an Eight, so the run fits there.
+  auto setFace = [&](int32_t card, const char* name) {
+    form->Cards[card]->CardValue = FaceValue(name);
+    form->Cards[card]->SetFace();
+  };
+  const int32_t head = t.Grid[4][1], tail = t.Grid[5][1];
+  setFace(head, "s7");
+  setFace(tail, "s6");
+  setFace(t.Grid[5][2], "h8");
+  window->View()->Refresh();
+  QApplication::processEvents();
+
+  QWindow* w = window->windowHandle();
+  auto at = [&](int x, int y) { return Viewport()->mapTo(window, QPoint(x, y)); };
+  PaintedAreas areas;
+  Viewport()->installEventFilter(&areas);
+  auto rects = [&] {
+    QRegion r;
+    for (int32_t card : {head, tail}) r += QRect(form->Cards[card]->Left, form->Cards[card]->Top, 71, 96);
+    return r;
+  };
+
+  const QPoint press(form->Cards[head]->Left + 30, form->Cards[head]->Top + 12);
+  QTest::mousePress(w, Qt::LeftButton, {}, at(press.x(), press.y()));
+  ASSERT_EQ(form->G->SelectedCard, head);
+  EXPECT_EQ(QWidget::mouseGrabber(), Viewport()) << "the pending drag holds the mouse";
+
+  // Steps of 40 pixels towards the Eight of column 2.
+  const QPoint target(form->Cards[t.Grid[5][2]]->Left + 30, form->Cards[t.Grid[5][2]]->Top + 40);
+  for (int step = 1; step <= 4; ++step) {
+    const QPoint p = press + (target - press) * step / 4;
+    const QRegion before = rects();
+    areas.painted = QRegion();
+    QTest::mouseMove(w, at(p.x(), p.y()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !areas.painted.isEmpty(); }, 1000));
+    QApplication::processEvents();
+    EXPECT_EQ(form->Cards[head]->Left, p.x() - 30);
+    EXPECT_EQ(form->Cards[head]->Top, p.y() - 12);
+    const QRegion expected = before + rects();
+    EXPECT_EQ(areas.painted, expected) << "step " << step;
+    // What is on screen is what a full paint of the table gives: no stale card image is left behind.
+    QImage fresh(Viewport()->size(), QImage::Format_RGB32);
+    fresh.fill(QColor(0, 128, 0));
+    {
+      QPainter p(&fresh);
+      vcl::PaintForm(p, *form);
+    }
+    EXPECT_EQ(Shot(), fresh) << "step " << step;
+  }
+  EXPECT_FALSE(form->Cards[head]->Marked) << "plain over a column that takes the run";
+  QTest::mouseRelease(w, Qt::LeftButton, {}, at(target.x(), target.y()));
+  EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+  EXPECT_EQ(t.CardPos[head], (CellPos{6, 2}));
+  EXPECT_EQ(t.CardPos[tail], (CellPos{7, 2}));
+  EXPECT_EQ(form->Cards[head]->Left, form->Geo.ColumnX(2));
+  EXPECT_EQ(form->Cards[tail]->Top, form->Geo.RowY(7));
+  EXPECT_EQ(form->G->MoveCount, 1);
+  EXPECT_EQ(form->G->SelectedCard, 0);
+
+  // Dragged out of the window and let go there: the release still reaches the drag, and the run goes home.
+  const QPoint again(form->Cards[head]->Left + 30, form->Cards[head]->Top + 12);
+  QTest::mousePress(w, Qt::LeftButton, {}, at(again.x(), again.y()));
+  QTest::mouseMove(w, at(again.x() + 200, again.y() + 200));
+  ASSERT_TRUE(form->G->DragMoved);
+  const QPoint outside(window->width() + 50, window->height() + 50);
+  QTest::mouseRelease(w, Qt::LeftButton, {}, outside);
+  EXPECT_FALSE(form->Dragging());
+  EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+  EXPECT_EQ(form->G->SelectedCard, 0);
+  EXPECT_EQ(t.CardPos[head], (CellPos{6, 2}));
+  EXPECT_EQ(form->Cards[head]->Top, form->Geo.RowY(6));
+  EXPECT_EQ(sound.played.back(), "bell");
+  Viewport()->removeEventFilter(&areas);
 }
 
 // The real statistics window, grabbed while it is open and then closed, as the player would close it.

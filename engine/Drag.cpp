@@ -1,0 +1,69 @@
+// Drag and drop of the selected run: the cards following the pointer, what each part of the table answers while
+// the run is over it, and the drops.
+#include "engine/Game.h"
+
+#include <cstdlib>
+
+// Every drag-over handler turns the position into client pixels of the main window before the run follows it.
+
+void Game::FormDragOver(vcl::TControl*, vcl::TControl*, int X, int Y, vcl::TDragState, bool& Accept) {
+  Accept = false;
+  DragFollow(X, Y, Accept);
+}
+
+void Game::Platz1DragOver(vcl::TControl* Sender, vcl::TControl*, int X, int Y, vcl::TDragState, bool& Accept) {
+  Accept = TakesDrag(Sender->Tag);
+  DragFollow(X + Sender->Left, Y + Sender->Top, Accept);
+}
+
+void Game::Card1DragOver(vcl::TControl* Sender, vcl::TControl*, int X, int Y, vcl::TDragState, bool& Accept) {
+  const int32_t card = Sender->Tag;
+  Accept = card >= 1 && card <= 104 && TakesDrag(T.CardPos[card].Col);
+  DragFollow(X + Sender->Left, Y + Sender->Top, Accept);
+}
+
+void Game::KartenstapelDragOver(vcl::TControl* Sender, vcl::TControl*, int X, int Y, vcl::TDragState, bool& Accept) {
+  Accept = false;
+  DragFollow(X + Sender->Left, Y + Sender->Top, Accept);
+}
+
+void Game::BemerkungDragOver(vcl::TControl* Sender, vcl::TControl*, int X, int Y, vcl::TDragState, bool& Accept) {
+  Accept = false;
+  DragFollow(X + Sender->Left, Y + Sender->Top, Accept);
+}
+
+void Game::FertigbereichDragOver(vcl::TControl* Sender, vcl::TControl*, int X, int Y, vcl::TDragState, bool& Accept) {
+  // Only a complete family, King down to Ace, goes to the foundation.
+  Accept = SelectedCard > 0 && RunLast == 12;
+  DragFollow(X + Sender->Left, Y + Sender->Top, Accept);
+}
+
+void Game::Card1DragDrop(vcl::TControl* Sender, vcl::TControl*, int, int) { DropOnColumn(T.CardPos[Sender->Tag].Col); }
+
+void Game::Platz1DragDrop(vcl::TControl* Sender, vcl::TControl*, int, int) { DropOnColumn(Sender->Tag); }
+
+void Game::FertigbereichDragDrop(vcl::TControl*, vcl::TControl*, int, int) {
+  RemoveFamily(RunRow, RunCol);
+  DropDone = true;
+}
+
+void Game::DragFollow(int32_t x, int32_t y, bool accept) {
+  // The run moves in steps: small jitter of the pointer leaves the cards where they are. The last position is
+  // not reset between drags, so the first step of a new drag compares with where the previous one ended.
+  if (std::abs(int64_t{x} - DragLastX) <= 10 && std::abs(int64_t{y} - DragLastY) <= 10) return;
+  DragMoved = true;
+  const int32_t step = T.Geo().M(RowStep);
+  for (int32_t i = 0; i <= RunLast; ++i) {
+    const int32_t card = T.Cell(RunRow + i, RunCol);
+    if (card == 0) continue;
+    TCard* sprite = C(card);
+    sprite->Left = x - GrabX;
+    sprite->Top = y - GrabY + i * step;
+    if (accept)
+      sprite->UnmarkCard();
+    else
+      sprite->MarkCard();
+  }
+  DragLastX = x;
+  DragLastY = y;
+}
