@@ -36,7 +36,7 @@ void Game::zurcknehmen1Click(vcl::TControl*) {
   const int32_t c = step->Card, f = step->From, t = step->To;
 
   if (t == 0) {
-    // The last dealt card goes back first, so every column gives up its cards in the order they came.
+    // Last dealt first, until the stock points at the deal's first card again.
     while (c < T.StockNext) {
       T.StockNext -= 1;
       const int32_t card = T.StockNext;
