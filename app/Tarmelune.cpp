@@ -180,7 +180,9 @@ void TTarmelune::BuildMenu() {
   Zug1 = MainMenu1.Add("Zug1", "&Zug");
   zurcknehmen1 = Zug1->Add("zurcknehmen1", "&zurücknehmen", "F1");
   zurcknehmen1->Enabled = false;
+  zurcknehmen1->OnClick = [this](vcl::TControl* s) { G->zurcknehmen1Click(s); };
   LsungsweginFilespeichern1 = Zug1->Add("LsungsweginFilespeichern1", "&Lösungsweg in File speichern");
+  LsungsweginFilespeichern1->OnClick = [this](vcl::TControl* s) { G->LsungsweginFilespeichern1Click(s); };
   LsungsweginFilespeichern1->Enabled = false;
 
   Option1 = MainMenu1.Add("Option1", "&Optionen");

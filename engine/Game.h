@@ -96,6 +96,10 @@ class Game {
   void FertigbereichClick(vcl::TControl* Sender);
   void RemoveFamily(int32_t row, int32_t col);
 
+  // Taking back and the solution path.
+  void zurcknehmen1Click(vcl::TControl* Sender);
+  void LsungsweginFilespeichern1Click(vcl::TControl* Sender);
+
   // The win and the statistics.
   void GameWon();
   void Statistik1Click(vcl::TControl* Sender);

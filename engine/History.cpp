@@ -29,8 +29,9 @@ void History::ClearHistory() {
   HistoryFirst = HistoryCur = new HistoryNode;
 }
 
-HistoryNode History::TakeBack() {
+std::optional<HistoryNode> History::TakeBack() {
   HistoryNode* last = HistoryCur->Prev;
+  if (last == nullptr) return std::nullopt;
   HistoryNode step = *last;
   delete HistoryCur;
   last->Next = nullptr;

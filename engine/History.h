@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 struct HistoryNode {
   HistoryNode* Prev = nullptr;
@@ -25,8 +26,8 @@ class History {
   void RecordMove(int32_t card, int32_t from, int32_t to);
   void ClearHistory();
   bool Empty() const { return HistoryFirst == HistoryCur; }
-  // Removes the latest recorded step and returns it as a value; the history must not be empty.
-  HistoryNode TakeBack();
+  // Removes the latest recorded step and returns it as a value; an empty history stays as it is and gives nothing.
+  std::optional<HistoryNode> TakeBack();
 
  private:
   void FreeAll();

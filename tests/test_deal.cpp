@@ -556,16 +556,20 @@ TEST(History, RecordAndClearKeepTheEmptyTail) {
 
 TEST(History, TakeBackReturnsTheLatestStepUntilEmpty) {
   History h;
+  EXPECT_FALSE(h.TakeBack()) << "an empty history gives nothing back";
+  EXPECT_TRUE(h.Empty());
   const std::vector<Step> steps = {{51, 0, 0}, {37, 7, 1}, {92, 4, 13}};
   for (const Step& s : steps) h.RecordMove(s.Card, s.From, s.To);
   for (size_t left = steps.size(); left > 0; --left) {
-    const HistoryNode back = h.TakeBack();
+    const HistoryNode back = h.TakeBack().value();
     EXPECT_EQ((Step{back.Card, back.From, back.To}), steps[left - 1]);
     EXPECT_EQ(back.Prev, nullptr);
     EXPECT_EQ(back.Next, nullptr);
     EXPECT_EQ(Steps(h), std::vector<Step>(steps.begin(), steps.begin() + static_cast<long>(left) - 1));
   }
   EXPECT_TRUE(h.Empty());
+  EXPECT_FALSE(h.TakeBack());
+  EXPECT_EQ(h.HistoryFirst, h.HistoryCur);
   h.RecordMove(61, 0, 0);  // the list grows again from the emptied tail
   EXPECT_EQ(Steps(h), (std::vector<Step>{{61, 0, 0}}));
 }

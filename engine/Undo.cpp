@@ -1,0 +1,87 @@
+// Taking back the latest recorded step, and writing the recorded steps as the solution path.
+#include "engine/Game.h"
+#include "engine/SolutionPath.h"
+
+#include <cerrno>
+#include <fstream>
+#include <optional>
+#include <system_error>
+
+namespace {
+
+std::string Reason(int err) { return err != 0 ? std::generic_category().message(err) : "unbekannter Fehler"; }
+
+// Replaces the file with the bytes. Gives the player's message for the first failure, or nothing once all of it
+// is in the file: a full disk often shows only when the last buffer is flushed at the close.
+std::optional<std::string> WriteWhole(const std::string& path, const std::string& bytes) {
+  const std::string quoted = "Die Datei \"" + path + "\"";
+  errno = 0;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out.is_open()) return quoted + " kann nicht angelegt werden: " + Reason(errno);
+  errno = 0;
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (out) out.close();
+  if (!out) return quoted + " kann nicht geschrieben werden: " + Reason(errno);
+  return std::nullopt;
+}
+
+}  // namespace
+
+void Game::zurcknehmen1Click(vcl::TControl*) {
+  // A shortcut may arrive before the menu shows the item disabled; with nothing recorded there is nothing to do.
+  if (Hist.Empty()) return;
+  CancelSelection();
+  const std::optional<HistoryNode> step = Hist.TakeBack();
+  if (!step) return;
+  const int32_t c = step->Card, f = step->From, t = step->To;
+
+  if (t == 0) {
+    // Last dealt first, until the stock points at the deal's first card again.
+    while (c < T.StockNext) {
+      T.StockNext -= 1;
+      const int32_t card = T.StockNext;
+      C(card)->Visible = false;
+      T.TakeCard(T.CardPos[card].Row, T.CardPos[card].Col);
+      T.CardPos[card] = CellPos{0, 0};
+    }
+    T.Cards[105]->Visible = true;
+    Ui.Stapelzahl->SetCaption(std::to_string(105 - T.StockNext));
+  } else {
+    const int32_t d = T.NextRow(f);
+    if (t >= 11) {
+      const int32_t k = t - 10;
+      for (int32_t p = 13; p >= 1; --p) {
+        const int32_t card = T.Foundation[p][k];
+        T.PutCard(card, d + 13 - p, f);
+        C(card)->Enabled = true;
+      }
+      T.FamiliesDone -= 1;
+    } else {
+      // Everything below the head goes with it: the pieces an extended move parked came back under the head.
+      const int32_t r = T.CardPos[c].Row;
+      int32_t n = 0;
+      while (T.Cell(r + n + 1, t) != 0) ++n;
+      for (int32_t i = 0; i <= n; ++i) T.ShiftCard(r + i, t, d + i, f);
+    }
+  }
+  if (Hist.Empty()) Ui.zurcknehmen1->Enabled = false;
+}
+
+void Game::LsungsweginFilespeichern1Click(vcl::TControl*) {
+  FileDialogSpec spec;
+  spec.Title = "Lösung speichern in file...";
+  spec.Filter = "Textfile|*.txt";
+  spec.DefaultExt = "txt";
+  spec.FileName = "Losung.txt";
+  const std::optional<std::string> name = Ui.Windows->SaveFileName(spec);
+  if (!name) return;
+
+  std::vector<PathStep> steps;
+  for (const HistoryNode* n = Hist.HistoryFirst; n != Hist.HistoryCur; n = n->Next) {
+    PathStep s{n->From, n->To, 0, 0};
+    if (s.To != 0) s.Suit = C(n->Card)->Suit, s.Rank = C(n->Card)->Rank;  // a deal names no card
+    steps.push_back(s);
+  }
+  if (const std::optional<std::string> error = WriteWhole(*name, SolutionPathText(GameNumber, steps)))
+    Ui.Windows->ShowError(*error);
+}
