@@ -54,7 +54,7 @@ Columns With(const Columns& base, const Columns& changes) {
 struct Board : TestTable {
   Board() = default;
   explicit Board(const Columns& layout, bool extended = true) { Lay(layout, extended); }
-  // Lays a table afresh in a new game: no moves counted or recorded yet.
+  // Lays a table afresh, with no moves counted or recorded yet.
   void Lay(const Columns& layout, bool extended = true) {
     ClearTable();
     G().MoveCount = 0;
@@ -94,8 +94,7 @@ struct Board : TestTable {
 };
 
 // Every column holds the faces wanted, without gaps, each card knows its cell and is drawn there, in the fan when
-// its column is fanned. Cards take
-// pointer input, except the marked ones while the selecting press lasts.
+// its column is fanned. Cards take pointer input, except the marked ones while the selecting press lasts.
 ::testing::AssertionResult Lies(Board& t, const Columns& want, bool pressing = false) {
   const Table& tab = t.T();
   for (int32_t c = 1; c <= 10; ++c) {
@@ -142,7 +141,7 @@ std::vector<std::string> Sounds(const char* name) {
 const char* const kTooMany = "Ich habs ja versucht aber da ist zuviel drauf";
 const char* const kNoEmpty = "soviele Leerplätze hat's nicht.";
 
-// What follows the selecting click.
+// What follows the selecting press.
 enum class Then { ClickCell, ClickPlace, Cancel, DragEndsNowhere, Stock, Foundation };
 
 struct Next {
