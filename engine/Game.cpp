@@ -106,7 +106,7 @@ bool Game::FindRun(int32_t card, bool extended) {
     }
   }
   RunLast = k - 1;
-  if (extended && Ui.erweitert->Checked && RunLast >= 0 && !oneSuit && ExtendedPath) return ExtendedPath();
+  if (extended && Ui.erweitert->Checked && RunLast >= 0 && !oneSuit) return FindRunExtended();
   if (RunLast >= 0 && oneSuit) return true;
   Remark("Karte nicht frei!", 1);
   return false;

@@ -104,12 +104,11 @@ class Game {
   void GameWon();
   void Statistik1Click(vcl::TControl* Sender);
 
-  // Extended moves take over here for a free run of mixed suits when the option is ticked; without them such a
-  // run is refused like a card that is not free.
-  std::function<bool()> ExtendedPath;
-
  private:
   TCard* C(int32_t card) const { return T.Cards[card]; }
+  // The extended path of FindRun for a free run of mixed suits: parks its lower pieces and leaves RunLast on the
+  // one-suit top part, or returns every piece and refuses when the empty columns do not suffice.
+  bool FindRunExtended();
   // Moves the n + 1 cards from a cell downward, head first, and shows them plain and enabled.
   void ShiftPiecePlain(int32_t srcRow, int32_t srcCol, int32_t dstRow, int32_t n, int32_t dstCol);
   // Whether the run being dragged may go onto a column; any other place than a tableau column takes nothing.

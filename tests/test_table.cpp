@@ -47,7 +47,9 @@ Px CellPlace(const Table& tab, bool narrow, int row, int col) {
 }
 
 // Everything the placement operations promise between two moves, from the table state and the sprites alone.
-::testing::AssertionResult Consistent(TestTable& t, const std::vector<int>& stock) {
+// The stacking of fans over the columns to their right is restored by placements only: a selecting press brings its
+// run to the front, and a selection that ends without a placement leaves it there.
+::testing::AssertionResult Consistent(TestTable& t, const std::vector<int>& stock, bool fansOverTheRight = true) {
   const Table& tab = t.T();
   const bool narrow = t.form->Geo.Narrow != 0;
   std::vector<int> seen(105, 0);
@@ -107,7 +109,7 @@ Px CellPlace(const Table& tab, bool narrow, int row, int col) {
     }
   }
   // A fan reaches to the right: it lies over every card of the columns there, their fans included.
-  for (int c = 1; c <= 10; ++c)
+  for (int c = 1; c <= 10 && fansOverTheRight; ++c)
     for (int d = c + 1; d <= 10 && fanLow[c] >= 0; ++d)
       for (int r = 1; r <= len[d]; ++r)
         if (z[tab.Grid[r][d]] > fanLow[c])
@@ -534,8 +536,11 @@ INSTANTIATE_TEST_SUITE_P(Table, TableRoom,
 
 class RandomTable {
  public:
-  explicit RandomTable(unsigned seed) : rng_(seed) {
+  // With extended moves, cards laid onto a column mostly continue its descent in any suit, so that long runs of
+  // mixed suits grow, and part of the steps are selections made and ended through the game's handlers.
+  explicit RandomTable(unsigned seed, bool extended = false) : extended_(extended), rng_(seed) {
     t.ClearTable();
+    t.form->erweitert->Checked = extended;
     for (int n = 104; n >= 1; --n) stock.push_back(n);
     NewFavourites();
   }
@@ -569,6 +574,7 @@ class RandomTable {
     Table& tab = t.T();
     std::ostringstream what;
     const int op = Pick(1, 100);
+    if (extended_ && op > 60) return Selection();
     if (op <= 25 && !stock.empty()) {
       const int col = Receiver();
       const int n = std::min<int>(Pick(1, 4), static_cast<int>(stock.size()));
@@ -576,6 +582,7 @@ class RandomTable {
       for (int i = 0; i < n && tab.HasRoom(col, 1); ++i) {
         const int card = stock.back();
         stock.pop_back();
+        if (extended_) Continue(card, col);
         tab.PutCard(card, tab.NextRow(col), col);
       }
       return what.str();
@@ -608,10 +615,105 @@ class RandomTable {
     return what.str();
   }
 
+  // A press on a card, mostly within the free run at the end of a random column, and then one of the ways in which
+  // a selection ends. Stops with the selection held when `held` is set, for a look at the parked pieces.
+  std::string Selection(bool* held = nullptr) {
+    Table& tab = t.T();
+    Game& g = t.G();
+    std::ostringstream what;
+    const int col = Giver();
+    if (col == 0) return "nothing";
+    const int len = ColumnLength(tab, col);
+    int head = len;
+    while (head > 1 && Rank(tab.Grid[head - 1][col]) == Rank(tab.Grid[head][col]) + 1) --head;
+    const int row = Chance(70) ? Pick(head, len) : Pick(1, len);
+    const int card = tab.Grid[row][col];
+    what << "press row " << row << " of " << col;
+    g.Card1MouseDown(t.form->Cards[card], vcl::TMouseButton::mbLeft, vcl::ssLeft, 10, 10);
+    if (g.SelectedCard == 0) return what.str() + ", refused";
+    what << ", " << tab.StashDepth << " parked";
+    parkings_ += tab.StashDepth > 0;
+    const bool dragged = Chance(10);
+    if (dragged) g.DragMoved = true;  // as the drag does once the run follows the pointer
+    t.form->MouseUp(0, 0, vcl::TMouseButton::mbLeft);
+    if (dragged) return what.str() + ", dragged and let go";
+    if (held) {
+      *held = true;
+      return what.str();
+    }
+    return what.str() + End();
+  }
+
+  // Ends the selection that is held.
+  std::string End() {
+    Table& tab = t.T();
+    Game& g = t.G();
+    const int32_t moves = g.MoveCount;
+    const bool parked = tab.StashDepth > 0;
+    const int how = Pick(1, 100);
+    std::string what;
+    std::vector<int> fitting;
+    for (int c = 1; c <= 10; ++c)
+      if (g.Fits(c)) fitting.push_back(c);
+    if (how <= 35 && !fitting.empty()) {
+      const int target = fitting[Pick(0, static_cast<int>(fitting.size()) - 1)];
+      if (tab.ColumnTop[target] != 0 && Chance(50)) {
+        const int card = tab.Grid[Pick(1, ColumnLength(tab, target))][target];
+        g.Card1MouseDown(t.form->Cards[card], vcl::TMouseButton::mbLeft, vcl::ssLeft, 10, 10);
+        what = ", then a press on the fitting column " + std::to_string(target);
+      } else {
+        g.Platz1Click(t.form->Places[target]);
+        what = ", then the place of the fitting column " + std::to_string(target);
+      }
+    } else if (how <= 45) {
+      const int target = Giver();
+      if (target == 0) return ", nothing to press";
+      const int card = tab.Grid[Pick(1, ColumnLength(tab, target))][target];
+      g.Card1MouseDown(t.form->Cards[card], vcl::TMouseButton::mbLeft, vcl::ssLeft, 10, 10);
+      what = ", then a press on column " + std::to_string(target);
+    } else if (how <= 75) {
+      const int target = Pick(1, 10);
+      g.Platz1Click(t.form->Places[target]);
+      what = ", then the place of column " + std::to_string(target);
+    } else if (how <= 90) {
+      g.Card1MouseDown(t.form->Cards[g.SelectedCard], vcl::TMouseButton::mbLeft, vcl::ssLeft, 10, 10);
+      what = ", then the head again";
+    } else if (how <= 95) {
+      g.KartenstapelClick(t.form->Kartenstapel);
+      what = ", then the stock";
+    } else if (g.RunLast != 12) {
+      g.FertigbereichClick(t.form->Fertigbereich);
+      what = ", then the foundation";
+    } else {
+      g.Card1MouseDown(t.form->Cards[g.SelectedCard], vcl::TMouseButton::mbLeft, vcl::ssLeft, 10, 10);
+      what = ", then the head again";
+    }
+    if (g.MoveCount != moves) {
+      ++moves_;
+      parkedMoves_ += parked;
+      what += ", moved";
+    }
+    return what;
+  }
+
   TestTable t;
   std::vector<int> stock;
+  int parkings_ = 0;     // selections that parked pieces
+  int moves_ = 0;        // moves made by the game's handlers
+  int parkedMoves_ = 0;  // those of them that brought parked pieces along
 
  private:
+  int Rank(int card) const { return t.form->Cards[card]->Rank; }
+  // Gives a card from the stock the face one rank below the end of the column it is laid on, in any suit.
+  void Continue(int card, int col) {
+    const int top = t.T().ColumnTop[col];
+    if (top == 0 || Rank(top) == 1 || !Chance(80)) return;
+    TCard* sprite = t.form->Cards[card];
+    sprite->CardValue = static_cast<uint8_t>(13 * Pick(0, 3) + Rank(top) - 1);
+    sprite->SetFace();
+  }
+
+  bool extended_ = false;
   std::mt19937 rng_;
   int favourite_[2] = {1, 2};
 };
@@ -635,6 +737,67 @@ TEST(TableRandom, PlacementsKeepTheTableConsistent) {
     // The run has to have exercised long columns and several fans at once to mean anything.
     EXPECT_GT(longest, 40) << seed;
     EXPECT_GT(fannedMoves, 300) << seed;
+  }
+}
+
+// A held selection is a one-suit run at the end of its column, marked, and every parked piece lies plain at the end
+// of a column of its own.
+::testing::AssertionResult HeldAsPromised(TestTable& t) {
+  const Table& tab = t.T();
+  const Game& g = t.G();
+  if (g.SelectedCard != tab.Cell(g.RunRow, g.RunCol) || tab.Cell(g.RunRow + g.RunLast + 1, g.RunCol) != 0)
+    return ::testing::AssertionFailure() << "the selection is not the end of its column";
+  for (int i = 0; i <= g.RunLast; ++i) {
+    const TCard* card = t.form->Cards[tab.Cell(g.RunRow + i, g.RunCol)];
+    const TCard* head = t.form->Cards[g.SelectedCard];
+    if (!card->Marked || card->Suit != head->Suit || card->Rank != head->Rank - i)
+      return ::testing::AssertionFailure() << "offset " << i << " of the selection";
+  }
+  std::vector<int> used(11, 0);
+  for (int k = 1; k <= tab.StashDepth; ++k) {
+    const StashEntry& e = tab.Stash[k];
+    if (++used[e.Col] > 1 || e.Col == g.RunCol) return ::testing::AssertionFailure() << "piece " << k << " shares";
+    for (int i = 0; i <= e.Count; ++i)
+      if (tab.Cell(e.Row + i, e.Col) == 0 || t.form->Cards[tab.Cell(e.Row + i, e.Col)]->Marked)
+        return ::testing::AssertionFailure() << "piece " << k << " at row " << e.Row + i;
+    if (tab.Cell(e.Row + e.Count + 1, e.Col) != 0)
+      return ::testing::AssertionFailure() << "piece " << k << " is not the end of column " << e.Col;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Selections that park pieces, and every way in which they end, keep the table consistent: while the selection is
+// held the parked pieces are ordinary cards of the table, and afterwards nothing is parked or marked.
+TEST(TableRandom, ExtendedSelectionsKeepTheTableConsistent) {
+  for (unsigned seed : {5u, 1234u}) {
+    RandomTable rt(seed, true);
+    if (seed == 1234u) rt.t.form->engeAuslage1->Click();
+    Game& g = rt.t.G();
+    int longest = 0;
+    for (int step = 1; step <= 1500; ++step) {
+      if (step % 300 == 0) rt.NewFavourites();
+      bool held = false;
+      std::string what = step % 5 == 0 ? rt.Selection(&held) : rt.Step();
+      const std::string where = "seed " + std::to_string(seed) + ", step " + std::to_string(step) + ": ";
+      if (held) {
+        ASSERT_TRUE(Consistent(rt.t, rt.stock, false)) << where << what << " (held)";
+        ASSERT_TRUE(HeldAsPromised(rt.t)) << where << what;
+        what += rt.End();
+      }
+      ASSERT_TRUE(Consistent(rt.t, rt.stock, false)) << where << what;
+      ASSERT_EQ(g.SelectedCard, 0) << where << what;
+      ASSERT_EQ(rt.t.T().StashDepth, 0) << where << what;
+      for (int n = 1; n <= 104; ++n) {
+        ASSERT_FALSE(rt.t.form->Cards[n]->Marked) << where << what << ": card " << n;
+        const bool onTable = rt.t.T().CardPos[n].Col > 0;
+        ASSERT_TRUE(!onTable || rt.t.form->Cards[n]->Enabled) << where << what << ": card " << n;
+      }
+      for (int c = 1; c <= 10; ++c) longest = std::max(longest, ColumnLength(rt.t.T(), c));
+    }
+    // Enough selections have to have parked pieces and moved through long columns to mean anything.
+    EXPECT_GT(rt.parkings_, 60) << seed;
+    EXPECT_GT(rt.parkedMoves_, 25) << seed;
+    EXPECT_GT(longest, 40) << seed;
   }
 }
 
