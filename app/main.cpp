@@ -2,6 +2,7 @@
 #include "app/MainWindow.h"
 #include "platform/CanberraSound.h"
 #include "platform/German.h"
+#include "platform/SoundFiles.h"
 #include "platform/Style.h"
 
 #include <QApplication>
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
 
   QtWindows windows;
   SystemClock clock;
-  CanberraSound sound;
+  CanberraSound sound(OwnSoundDir(QCoreApplication::applicationDirPath().toStdString()));
 
   std::unique_ptr<Program> program;
   try {
