@@ -11,11 +11,17 @@
 #include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QIcon>
 #include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QSpacerItem>
 
 vcl::TModalResult QtWindows::ShowMisch(TMisch& dialog) { return ShowMischModal(dialog, parent); }
 
@@ -31,20 +37,40 @@ void QtWindows::ShowLizenz() {
   if (lizenztext) ShowTextWindowModal(*lizenztext, parent);
 }
 
+namespace {
+
+// The width a box needs so that the window manager can show its whole title beside the title bar's icon and
+// buttons; Qt sizes boxes by their content alone.
+int TitleWidth(const QString& title) {
+  QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+  font.setBold(true);
+  return QFontMetrics(font).horizontalAdvance(title) + 160;
+}
+
+void ShowBox(QWidget* parent, QMessageBox::Icon icon, const std::string& text) {
+  QMessageBox box(icon, QStringLiteral("Tarmelune"), QString::fromStdString(text), QMessageBox::Ok, parent);
+  // A message box fixes its own size from its grid; a spacer row across the grid is what widens it.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+    grid->addItem(new QSpacerItem(TitleWidth(box.windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+  box.exec();
+}
+
+}  // namespace
+
 std::string QtWindows::InputBox(const std::string& caption, const std::string& prompt, const std::string& def) {
-  bool ok = false;
-  const QString text = QInputDialog::getText(parent, QString::fromStdString(caption), QString::fromStdString(prompt),
-                                             QLineEdit::Normal, QString::fromStdString(def), &ok);
-  return ok ? text.toStdString() : def;
+  QInputDialog box(parent);
+  box.setWindowTitle(QString::fromStdString(caption));
+  box.setLabelText(QString::fromStdString(prompt));
+  box.setTextValue(QString::fromStdString(def));
+  // The box keeps itself at the size of its layout; a wider prompt label is what widens it.
+  if (auto* label = box.findChild<QLabel*>()) label->setMinimumWidth(TitleWidth(box.windowTitle()));
+  return box.exec() == QDialog::Accepted ? box.textValue().toStdString() : def;
 }
 
-void QtWindows::InfoBox(const std::string& text) {
-  QMessageBox::information(parent, QStringLiteral("Tarmelune"), QString::fromStdString(text));
-}
+void QtWindows::InfoBox(const std::string& text) { ShowBox(parent, QMessageBox::Information, text); }
 
-void QtWindows::ShowError(const std::string& text) {
-  QMessageBox::critical(parent, QStringLiteral("Tarmelune"), QString::fromStdString(text));
-}
+void QtWindows::ShowError(const std::string& text) { ShowBox(parent, QMessageBox::Critical, text); }
 
 namespace {
 
@@ -116,7 +142,7 @@ void MainWindow::AddMenu(QMenu* menu, vcl::TMenuItem& parentItem) {
       try {
         item->Click();
       } catch (const vcl::EFOpenError& e) {
-        QMessageBox::critical(this, QStringLiteral("Tarmelune"), QString::fromUtf8(e.what()));
+        if (view_->ReportError) view_->ReportError(e.what());
       }
       Sync();
       view_->Refresh();
@@ -136,6 +162,13 @@ void MainWindow::Sync() {
 void MainWindow::closeEvent(QCloseEvent* e) {
   form_.CancelDrag();
   e->accept();
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* e) {
+  // Enter belongs to the table's default button wherever the keyboard focus is (the menu bar after Alt and
+  // Escape, or no widget at all); keys the focused widget uses itself never get here.
+  if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && view_->PressDefaultButton()) return;
+  QMainWindow::keyPressEvent(e);
 }
 
 Program::Program(IWindows& windows, IClock& clock, ISound& sound) {

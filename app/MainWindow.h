@@ -48,6 +48,7 @@ class MainWindow : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent*) override;
+  void keyPressEvent(QKeyEvent*) override;
 
  private:
   void AddMenu(QMenu* menu, vcl::TMenuItem& item);

@@ -1,6 +1,9 @@
 // Program start: check the card set, build the main window and the other windows in their order, run.
 #include "app/MainWindow.h"
 #include "platform/CanberraSound.h"
+#include "platform/German.h"
+#include "platform/SoundFiles.h"
+#include "platform/Style.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,6 +29,8 @@ QString MissingCardFile() {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Tarmelune");
+  UseGerman();
+  InstallOkGlyph();
 
   if (const QString missing = MissingCardFile(); !missing.isEmpty()) {
     QMessageBox::critical(nullptr, "Tarmelune",
@@ -37,13 +42,13 @@ int main(int argc, char** argv) {
 
   QtWindows windows;
   SystemClock clock;
-  CanberraSound sound;
+  CanberraSound sound(OwnSoundDir(QCoreApplication::applicationDirPath().toStdString()));
 
   std::unique_ptr<Program> program;
   try {
     program = std::make_unique<Program>(windows, clock, sound);
   } catch (const vcl::EFOpenError& e) {
-    QMessageBox::critical(nullptr, "Tarmelune", QString::fromUtf8(e.what()));
+    windows.ShowError(e.what());
     return 1;
   }
   windows.stats = &program->form->G->Stats;

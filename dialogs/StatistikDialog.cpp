@@ -51,19 +51,20 @@ class StatistikView : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.fillRect(rect(), ToColor(TStatistik::Background));
+    // The counts are panels, which centre their caption in their height; the record lines are labels.
     for (const TextItem* item : {&model_.PSiege, &model_.PSiegep, &model_.PVerluste, &model_.PVerlustep})
-      Paint(p, *item);
-    for (size_t k = 1; k < model_.Lines.size(); ++k) Paint(p, model_.Lines[k]);
+      Paint(p, *item, Qt::AlignVCenter);
+    for (size_t k = 1; k < model_.Lines.size(); ++k) Paint(p, model_.Lines[k], Qt::AlignTop);
   }
 
  private:
-  static void Paint(QPainter& p, const TextItem& item) {
+  static void Paint(QPainter& p, const TextItem& item, Qt::Alignment vertical) {
     if (item.Caption.empty()) return;
     p.setFont(ItemFont(item));
     p.setPen(ToColor(item.Color));
     // Text may run past the item's box; labels do not clip either.
     const QRect box(item.Left, item.Top, item.Width > 0 ? item.Width : 1, item.Height > 0 ? item.Height : 1);
-    p.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,
+    p.drawText(box, int(Qt::AlignLeft | vertical) | Qt::TextSingleLine | Qt::TextDontClip,
                QString::fromStdString(item.Caption));
   }
 

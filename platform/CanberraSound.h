@@ -3,15 +3,21 @@
 
 #include "platform/Services.h"
 
+#include <string>
+
 struct ca_context;
 
 class CanberraSound : public ISound {
  public:
-  CanberraSound();
+  // ownDir holds the game's own sounds for the event names the sound theme lacks (may be empty).
+  explicit CanberraSound(std::string ownDir = {});
   ~CanberraSound() override;
   void Play(const std::string& eventName) override;
 
  private:
+  bool Open();
+
+  std::string ownDir_;
   ca_context* ctx_ = nullptr;
   bool broken_ = false;
 };

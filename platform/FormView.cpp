@@ -89,7 +89,7 @@ void PaintButton(QPainter& p, const TButton& b, const QRect& r) {
   opt.text = QString::fromStdString(b.Caption);
   if (b.OkGlyph) {
     opt.icon = QApplication::style()->standardIcon(QStyle::SP_DialogOkButton);
-    opt.iconSize = QSize(14, 14);
+    opt.iconSize = QSize(16, 16);
   }
   if (b.Default) opt.features |= QStyleOptionButton::DefaultButton;
   QApplication::style()->drawControl(QStyle::CE_PushButton, &opt, &p);
@@ -188,6 +188,12 @@ void FormView::Refresh() {
   viewport()->update();
 }
 
+bool FormView::PressDefaultButton() {
+  bool pressed = false;
+  Dispatch([&] { pressed = form_.KeyEnter(); });
+  return pressed;
+}
+
 void FormView::paintEvent(QPaintEvent* e) {
   QPainter p(viewport());
   PaintArea(p, form_, e->region());
@@ -222,7 +228,7 @@ void FormView::keyPressEvent(QKeyEvent* e) {
     return;
   }
   if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-    Dispatch([&] { form_.KeyEnter(); });
+    PressDefaultButton();
     return;
   }
   QAbstractScrollArea::keyPressEvent(e);

@@ -34,6 +34,8 @@ class FormView : public QAbstractScrollArea {
   std::function<void(const std::string&)> ReportError;
 
   void Refresh();  // repaint and recompute the scroll ranges
+  // Enter for the form: presses the default button of a visible panel; false when none is showing.
+  bool PressDefaultButton();
 
  protected:
   void paintEvent(QPaintEvent*) override;

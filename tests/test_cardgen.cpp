@@ -143,9 +143,12 @@ TEST_F(CardSetTest, EveryCardIsA71x96Uncompressed24BitBmp) {
     const QImage& image = Image(name);
     ASSERT_FALSE(image.isNull()) << name.toStdString();
     EXPECT_EQ(image.size(), QSize(71, 96)) << name.toStdString();
-    // The rounded corners let the table show through.
+    // Sprites are drawn opaque: a pixel of the table's colour would show as a green speck where cards
+    // overlap, and the corners most of all.
+    EXPECT_FALSE(Contains(image, kTableGreen)) << name.toStdString();
     for (const QPoint& corner : {QPoint(0, 0), QPoint(70, 0), QPoint(0, 95), QPoint(70, 95)})
-      EXPECT_EQ(image.pixel(corner) | 0xFF000000u, kTableGreen) << name.toStdString();
+      EXPECT_EQ(image.pixel(corner) | 0xFF000000u, image.pixel(35, 0) | 0xFF000000u)
+          << name.toStdString() << ": corner unlike the edge";
   }
   EXPECT_EQ(QDir(setDir_).entryList(QDir::Files).size(), 53);
 }

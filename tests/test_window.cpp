@@ -1,14 +1,23 @@
 // The real main window under Qt's offscreen platform: painting at the table's pixel positions and moves by mouse.
 #include "app/MainWindow.h"
 #include "dialogs/StatistikDialog.h"
+#include "platform/German.h"
+#include "platform/Style.h"
 #include "tests/TestSupport.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QLocale>
 #include <QMenuBar>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 
@@ -250,6 +259,99 @@ TEST_F(WindowFixture, RunDraggedByTheMouseLandsOnAFittingColumn) {
   EXPECT_EQ(form->Cards[head]->Top, form->Geo.RowY(6));
   EXPECT_EQ(sound.played.back(), "bell");
   Viewport()->removeEventFilter(&areas);
+TEST_F(WindowFixture, QtsOwnTextsAreGerman) {
+  QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Save);
+  EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), "Abbrechen");
+  EXPECT_EQ(buttons.button(QDialogButtonBox::Save)->text(), "Speichern");
+  EXPECT_EQ(Action("&Speichern")->shortcut().toString(QKeySequence::NativeText), "Strg+S");
+  EXPECT_EQ(Action("&Laden")->shortcut().toString(QKeySequence::NativeText), "Strg+L");
+  EXPECT_EQ(Action("&zurücknehmen")->shortcut().toString(QKeySequence::NativeText), "F1");
+  EXPECT_EQ(QLocale().language(), QLocale::German);
+}
+
+TEST_F(WindowFixture, OkButtonsShowACheckMark) {
+  // Green strokes, where the toolkit's own OK glyph is a return arrow; the Info panel and every box use it.
+  const QImage glyph = QApplication::style()
+                           ->standardIcon(QStyle::SP_DialogOkButton)
+                           .pixmap(16, 16)
+                           .toImage()
+                           .convertToFormat(QImage::Format_ARGB32);
+  int green = 0, other = 0;
+  for (int y = 0; y < glyph.height(); ++y)
+    for (int x = 0; x < glyph.width(); ++x) {
+      const QRgb p = glyph.pixel(x, y);
+      if (qAlpha(p) < 128) continue;
+      (qGreen(p) > 2 * qRed(p) && qGreen(p) > 2 * qBlue(p) ? green : other)++;
+    }
+  EXPECT_GE(green, 12);
+  EXPECT_EQ(other, 0);
+}
+
+TEST_F(WindowFixture, EnterPressesTheInfoPanelsOkWhereverTheKeyboardFocusIs) {
+  // The table itself, the menu bar after Alt and Escape, and no widget at all.
+  for (QWidget* focus : {static_cast<QWidget*>(window->View()), static_cast<QWidget*>(window->menuBar()),
+                         static_cast<QWidget*>(nullptr)}) {
+    Action("&Info")->trigger();
+    ASSERT_TRUE(form->Info->Visible);
+    if (focus)
+      focus->setFocus();
+    else if (QApplication::focusWidget())
+      QApplication::focusWidget()->clearFocus();
+    QTest::keyClick(focus ? focus : window, Qt::Key_Return);
+    EXPECT_FALSE(form->Info->Visible) << (focus ? focus->metaObject()->className() : "no focus");
+    EXPECT_EQ(sound.played.back(), "window-minimized");
+  }
+  // Without the panel, Enter on the table does nothing.
+  sound.played.clear();
+  QTest::keyClick(window->View(), Qt::Key_Return);
+  EXPECT_TRUE(sound.played.empty());
+}
+
+// Opens a box through the program's window services and reads it while it is shown.
+struct OpenBox {
+  QString title;
+  QStringList buttons;
+  int width = 0;
+};
+
+template <class Show>
+OpenBox ReadBox(Show&& show) {
+  OpenBox box;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    poll.stop();
+    box.title = dialog->windowTitle();
+    for (const QPushButton* b : dialog->findChildren<QPushButton*>()) box.buttons << b->text().remove('&');
+    box.width = dialog->width();
+    dialog->reject();
+  });
+  poll.start(10);
+  show();
+  return box;
+}
+
+TEST_F(WindowFixture, MessageAndInputBoxesAreGermanAndWideEnoughForTheirTitles) {
+  QtWindows boxes;
+  boxes.parent = window;
+  QFont titleFont = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+  titleFont.setBold(true);
+  // Room for the title beside the window icon and the title bar's buttons.
+  auto wideEnough = [&](const OpenBox& b) {
+    return b.width >= QFontMetrics(titleFont).horizontalAdvance(b.title) + 100;
+  };
+
+  const OpenBox name = ReadBox([&] { EXPECT_EQ(boxes.InputBox("Neuer Rekord", "Name eingeben:", ""), ""); });
+  EXPECT_EQ(name.title, "Neuer Rekord");
+  EXPECT_TRUE(name.buttons.contains("OK") && name.buttons.contains("Abbrechen"))
+      << name.buttons.join(",").toStdString();
+  EXPECT_TRUE(wideEnough(name)) << name.width;
+
+  const OpenBox info = ReadBox([&] { boxes.InfoBox("Neuer Rekord"); });
+  EXPECT_EQ(info.title, "Tarmelune");
+  EXPECT_EQ(info.buttons, QStringList{"OK"});
+  EXPECT_TRUE(wideEnough(info)) << info.width;
 }
 
 // The real statistics window, grabbed while it is open and then closed, as the player would close it.
@@ -332,6 +434,17 @@ TEST(StatisticsWindow, BookedWinsAndLossesShowWithTheirColours) {
   EXPECT_GT(CountColour(img, QRect(40, 24, 361, 49), yellow), 100);   // "3 Spiele gewonnen"
   EXPECT_GT(CountColour(img, QRect(88, 80, 177, 33), yellow), 50);    // " ( 75 % )"
   EXPECT_GT(CountColour(img, QRect(40, 144, 361, 49), yellow), 100);  // "1 Spiele verloren"
+  // The count panels centre their captions in their height.
+  for (const QRect panel : {QRect(40, 24, 361, 49), QRect(88, 80, 177, 33), QRect(40, 144, 361, 49)}) {
+    int top = -1, bottom = -1;
+    for (int y = panel.top(); y <= panel.bottom(); ++y)
+      if (CountColour(img, QRect(panel.left(), y, panel.width(), 1), yellow) > 0) {
+        if (top < 0) top = y;
+        bottom = y;
+      }
+    ASSERT_GE(top, 0);
+    EXPECT_NEAR((top + bottom) / 2.0, panel.center().y(), 3.0) << "panel at top " << panel.top();
+  }
   // The latest win (300 moves) is third of the short games and first of the long ones: lines 3 and 16 are red.
   for (int line = 1; line <= 16; ++line) {
     const int top = int(288 + std::nearbyint((line - 1) * 1.2 * 16));
@@ -349,6 +462,8 @@ int main(int argc, char** argv) {
   // The window tests run without a display unless one is asked for.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  UseGerman();  // as the program does
+  InstallOkGlyph();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

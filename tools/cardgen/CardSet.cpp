@@ -24,7 +24,6 @@ namespace {
 constexpr QRgb kRedInk = qRgb(255, 0, 0);
 constexpr QRgb kBlackInk = qRgb(0, 0, 0);
 constexpr QRgb kPaper = qRgb(255, 255, 255);
-constexpr QRgb kTable = qRgb(0, 128, 0);
 constexpr QRgb kEdge = qRgb(120, 120, 120);
 
 enum class Suit { Clubs, Diamonds, Hearts, Spades };
@@ -223,28 +222,20 @@ Glyphs MakeGlyphs() {
 
 std::size_t SuitIndex(Suit suit) { return static_cast<std::size_t>(suit); }
 
-// White card with a grey edge; the corner pixels outside the rounded edge show the table.
+// White card with a grey edge. The corners are square: a sprite is drawn opaque, so any pixel left in the
+// table's colour would show as a speck wherever the card lies over another.
 QImage BlankCard() {
   QImage card(kCardWidth, kCardHeight, QImage::Format_RGB32);
   card.fill(kPaper);
   const int r = kCardWidth - 1;
   const int b = kCardHeight - 1;
-  for (int x = 2; x <= r - 2; ++x) {
+  for (int x = 0; x <= r; ++x) {
     card.setPixel(x, 0, kEdge);
     card.setPixel(x, b, kEdge);
   }
-  for (int y = 2; y <= b - 2; ++y) {
+  for (int y = 0; y <= b; ++y) {
     card.setPixel(0, y, kEdge);
     card.setPixel(r, y, kEdge);
-  }
-  const std::array<QPoint, 4> corners = {QPoint(0, 0), QPoint(r, 0), QPoint(0, b), QPoint(r, b)};
-  for (const QPoint& c : corners) {
-    const int dx = c.x() == 0 ? 1 : -1;
-    const int dy = c.y() == 0 ? 1 : -1;
-    card.setPixel(c.x(), c.y(), kTable);
-    card.setPixel(c.x() + dx, c.y(), kTable);
-    card.setPixel(c.x(), c.y() + dy, kTable);
-    card.setPixel(c.x() + dx, c.y() + dy, kEdge);
   }
   return card;
 }
