@@ -259,6 +259,8 @@ TEST_F(WindowFixture, RunDraggedByTheMouseLandsOnAFittingColumn) {
   EXPECT_EQ(form->Cards[head]->Top, form->Geo.RowY(6));
   EXPECT_EQ(sound.played.back(), "bell");
   Viewport()->removeEventFilter(&areas);
+}
+
 TEST_F(WindowFixture, QtsOwnTextsAreGerman) {
   QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Save);
   EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), "Abbrechen");
