@@ -1,4 +1,5 @@
-// Program start: check the card set, build the main window and the other windows in their order, run.
+// Program start: read the command line, move into the player's data directory, find the card set, build the main
+// window and the other windows in their order, run.
 #include "app/MainWindow.h"
 #include "platform/CanberraSound.h"
 #include "platform/German.h"
@@ -6,41 +7,124 @@
 #include "platform/Style.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
-#include <QMessageBox>
+
+#include <cstdio>
+#include <optional>
+
+#ifndef TARMELUNE_VERSION
+#define TARMELUNE_VERSION "1.0"
+#endif
 
 namespace {
 
-// The first card picture that is missing or unreadable, or an empty string when the set is complete.
-QString MissingCardFile() {
-  QStringList names{"back.bmp"};
-  for (const char* suit : {"c", "d", "h", "s"})
-    for (int rank = 1; rank <= 13; ++rank) names << QString("%1%2.bmp").arg(suit).arg(rank);
-  for (const QString& name : names) {
-    const QFileInfo f(QDir::current().filePath("set/" + name));
+const QStringList& CardFiles() {
+  static const QStringList names = [] {
+    QStringList n{"back.bmp"};
+    for (const char* suit : {"c", "d", "h", "s"})
+      for (int rank = 1; rank <= 13; ++rank) n << QString("%1%2.bmp").arg(suit).arg(rank);
+    return n;
+  }();
+  return names;
+}
+
+// The first card picture below <dir>/set that is missing or unreadable, or an empty string when the set is complete.
+QString MissingCardFile(const QString& dir) {
+  for (const QString& name : CardFiles()) {
+    const QFileInfo f(QDir(dir).filePath("set/" + name));
     if (!f.isFile() || !f.isReadable()) return f.absoluteFilePath();
   }
   return {};
 }
 
+// ${XDG_DATA_HOME:-~/.local/share}/tarmelune; a value that is not an absolute path is ignored, as the base
+// directory rules say.
+QString DataDirectory() {
+  QString base = qEnvironmentVariable("XDG_DATA_HOME");
+  if (base.isEmpty() || QDir::isRelativePath(base)) base = QDir::homePath() + "/.local/share";
+  return QDir::cleanPath(base + "/tarmelune");
+}
+
+// Where a card set may lie: the player's own in the data directory first, then the one installed with the
+// program (../share/tarmelune beside bin/), then the one drawn into the build tree.
+QStringList CardSetDirectories(const QString& data) {
+  const QString app = QCoreApplication::applicationDirPath();
+  return {data, QDir::cleanPath(app + "/../share/tarmelune"), QDir::cleanPath(app + "/share/tarmelune")};
+}
+
+// Reads the command line before any window system is touched, so that --help and --version work without a
+// display. Returns the exit status when the program should end now.
+std::optional<int> ReadCommandLine(int argc, char** argv) {
+  QCoreApplication core(argc, argv);
+  QCoreApplication::setApplicationName("tarmelune");
+  UseGerman();
+  QCoreApplication::setApplicationVersion(TARMELUNE_VERSION);
+  QCommandLineParser parser;
+  parser.setApplicationDescription("Tarmelune, eine Patience mit zwei Kartenspielen.");
+  const QCommandLineOption help({"h", "help"}, "Zeigt diese Hilfe an und beendet das Programm.");
+  const QCommandLineOption version({"v", "version"}, "Zeigt die Version an und beendet das Programm.");
+  parser.addOption(help);
+  parser.addOption(version);
+  const char* const hint = "Mit --help werden die Optionen angezeigt.";
+  if (!parser.parse(QCoreApplication::arguments())) {
+    std::fprintf(stderr, "tarmelune: %s\n%s\n", qUtf8Printable(parser.errorText()), hint);
+    return 2;
+  }
+  if (!parser.positionalArguments().isEmpty()) {
+    std::fprintf(stderr, "tarmelune: Unerwartetes Argument: %s\n%s\n",
+                 qUtf8Printable(parser.positionalArguments().first()), hint);
+    return 2;
+  }
+  if (parser.isSet(help)) {
+    std::fputs(qUtf8Printable(parser.helpText()), stdout);
+    return 0;
+  }
+  if (parser.isSet(version)) {
+    std::printf("tarmelune %s\n", TARMELUNE_VERSION);
+    return 0;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const std::optional<int> status = ReadCommandLine(argc, argv)) return *status;
+
   QApplication app(argc, argv);
   QApplication::setApplicationName("Tarmelune");
+  QApplication::setApplicationVersion(TARMELUNE_VERSION);
   UseGerman();
   InstallOkGlyph();
 
-  if (const QString missing = MissingCardFile(); !missing.isEmpty()) {
-    QMessageBox::critical(nullptr, "Tarmelune",
-                          QString("Der Kartensatz fehlt oder ist unvollständig.\n\nNicht gefunden: %1\n\n"
-                                  "Gesucht im Verzeichnis: %2")
-                              .arg(missing, QDir::current().absoluteFilePath("set")));
+  QtWindows windows;
+
+  // Every relative name of the game (the game file, the help and terms texts) lives in the data directory.
+  const QString data = DataDirectory();
+  if (!QDir().mkpath(data) || !QDir::setCurrent(data)) {
+    windows.ShowError(QString("Das Datenverzeichnis kann nicht angelegt werden:\n%1").arg(data).toStdString());
     return 1;
   }
 
-  QtWindows windows;
+  const QStringList searched = CardSetDirectories(data);
+  QString setDir;
+  for (const QString& dir : searched)
+    if (MissingCardFile(dir).isEmpty()) {
+      setDir = dir;
+      break;
+    }
+  if (setDir.isEmpty()) {
+    QStringList where;
+    for (const QString& dir : searched) where << QDir(dir).filePath("set");
+    windows.ShowError(QString("Der Kartensatz fehlt oder ist unvollständig.\n\nNicht gefunden: %1\n\nGesucht in:\n%2")
+                          .arg(MissingCardFile(searched.first()), where.join('\n'))
+                          .toStdString());
+    return 1;
+  }
+  if (setDir != data) vcl::TImage::PictureDir = setDir.toStdString();
+
   SystemClock clock;
   CanberraSound sound(OwnSoundDir(QCoreApplication::applicationDirPath().toStdString()));
 

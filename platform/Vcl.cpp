@@ -66,9 +66,13 @@ void TLabel::SetCaption(const std::string& text) {
   if (AutoSize && Measure) Measure(*this);
 }
 
+std::string TImage::PictureDir;
+
 void TImage::LoadPicture(const std::string& fileName) {
   QImage img;
-  if (!img.load(QString::fromStdString(fileName))) {
+  const bool relative = !fileName.empty() && fileName.front() != '/';
+  const std::string path = relative && !PictureDir.empty() ? PictureDir + "/" + fileName : fileName;
+  if (!img.load(QString::fromStdString(path))) {
     throw EFOpenError("Datei \"" + fileName + "\" kann nicht geöffnet werden.");
   }
   Picture = img.convertToFormat(QImage::Format_RGB32);

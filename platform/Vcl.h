@@ -140,8 +140,10 @@ class TImage : public TControl {
  public:
   QImage Picture;  // drawn at natural size from the top-left corner
   bool Transparent = false;
-  // Loads a bitmap file relative to the working directory; throws EFOpenError when it cannot be read.
+  // Loads a bitmap file relative to PictureDir (the working directory when empty); throws EFOpenError when it
+  // cannot be read. The message names the file as the game names it.
   void LoadPicture(const std::string& fileName);
+  static std::string PictureDir;
 };
 
 class TPanel : public TControl, public TContainer {

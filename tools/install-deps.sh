@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-dejavu-core
   xvfb xauth openbox xdotool imagemagick x11-utils
+  desktop-file-utils appstream dpkg-dev file
 )
 
 missing=()

@@ -1,7 +1,11 @@
-// Command-line tool that draws the game's card bitmaps: cardgen <output-dir> writes <output-dir>/set/*.bmp.
+// Command-line tool that draws the game's card bitmaps: cardgen <output-dir> writes <output-dir>/set/*.bmp;
+// with --icons <icon-dir> it also draws the program's icon from the back into <icon-dir>/hicolor/.
 #include "tools/cardgen/CardSet.h"
+#include "tools/cardgen/Icons.h"
 
+#include <QDir>
 #include <QGuiApplication>
+#include <QImage>
 #include <QString>
 
 #include <cstdio>
@@ -12,8 +16,9 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
 
   const QStringList args = QGuiApplication::arguments();
-  if (args.size() != 2) {
-    std::fprintf(stderr, "usage: cardgen <output-dir>\n");
+  const bool icons = args.size() == 4 && args.at(2) == QStringLiteral("--icons");
+  if (args.size() != 2 && !icons) {
+    std::fprintf(stderr, "usage: cardgen <output-dir> [--icons <icon-dir>]\n");
     return 2;
   }
 
@@ -21,6 +26,13 @@ int main(int argc, char** argv) {
   if (!WriteCardSet(args.at(1), &error)) {
     std::fprintf(stderr, "cardgen: %s\n", qUtf8Printable(error));
     return 1;
+  }
+  if (icons) {
+    const QImage back(QDir(args.at(1)).filePath(QStringLiteral("set/back.bmp")));
+    if (back.isNull() || !WriteIcons(back, args.at(3), &error)) {
+      std::fprintf(stderr, "cardgen: %s\n", qUtf8Printable(error.isEmpty() ? QStringLiteral("no card back") : error));
+      return 1;
+    }
   }
   return 0;
 }
