@@ -17,7 +17,12 @@
 #include <QMessageBox>
 #include <QPixmap>
 
-vcl::TModalResult QtWindows::ShowMisch(TMisch& dialog) { return ShowMischModal(dialog, parent); }
+vcl::TModalResult QtWindows::AskGameNumber(const GameNumberRequest& request, int32_t& chosen) {
+  TMisch& dialog = misch.Open(request);
+  const vcl::TModalResult result = ShowMischModal(dialog, parent);
+  chosen = dialog.Spielnummer.Value();
+  return result;
+}
 
 void QtWindows::ShowStatistik() {
   if (stats) tarmelune::ShowStatistikModal(statistik, *stats, parent);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/Tarmelune.h"
+#include "dialogs/Misch.h"
 #include "dialogs/Statistik.h"
 #include "dialogs/TextWindow.h"
 #include "platform/FormView.h"
@@ -21,8 +22,9 @@ class QtWindows : public IWindows {
   const tarmelune::Statistics* stats = nullptr;
   tarmelune::TStatistik statistik;
   std::unique_ptr<TTextWindow> helptext, lizenztext;
+  MischSession misch;
 
-  vcl::TModalResult ShowMisch(TMisch& dialog) override;
+  vcl::TModalResult AskGameNumber(const GameNumberRequest& request, int32_t& chosen) override;
   void ShowStatistik() override;
   void ShowHelp() override;
   void ShowLizenz() override;

@@ -1,33 +1,18 @@
 // Program start: check the card set, build the main window and the other windows in their order, run.
 #include "app/MainWindow.h"
 #include "platform/CanberraSound.h"
+#include "table/Card.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QMessageBox>
-
-namespace {
-
-// The first card picture that is missing or unreadable, or an empty string when the set is complete.
-QString MissingCardFile() {
-  QStringList names{"back.bmp"};
-  for (const char* suit : {"c", "d", "h", "s"})
-    for (int rank = 1; rank <= 13; ++rank) names << QString("%1%2.bmp").arg(suit).arg(rank);
-  for (const QString& name : names) {
-    const QFileInfo f(QDir::current().filePath("set/" + name));
-    if (!f.isFile() || !f.isReadable()) return f.absoluteFilePath();
-  }
-  return {};
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Tarmelune");
 
-  if (const QString missing = MissingCardFile(); !missing.isEmpty()) {
+  // The check reads every picture of the set, so the table is built without touching the disk again.
+  if (const QString missing = QString::fromStdString(ReadCardSet()); !missing.isEmpty()) {
     QMessageBox::critical(nullptr, "Tarmelune",
                           QString("Der Kartensatz fehlt oder ist unvollständig.\n\nNicht gefunden: %1\n\n"
                                   "Gesucht im Verzeichnis: %2")

@@ -1,7 +1,6 @@
-// The game: deal and generator, selection and moves, stock and families, history and the booking of a win.
+// The game: start values, deal, selection and moves, stock and families, history, the win and the layout switch.
 #pragma once
 
-#include "dialogs/Misch.h"
 #include "engine/History.h"
 #include "engine/Services.h"
 #include "store/Statistics.h"
@@ -12,17 +11,20 @@
 #include <functional>
 #include <string>
 
-// The controls and services of the main window that the game acts on.
-struct GameUi {
+// The controls and services of the main window that the game acts on, filled once when the window has made them.
+// The fixed controls of the table (stock sprite, counters, foundation area, remark line, places) are the table's
+// part of it.
+struct GameUi : TableControls {
   vcl::TForm* Form = nullptr;
-  vcl::TLabel* Stapelzahl = nullptr;
-  vcl::TLabel* Zugzahllabel = nullptr;
   vcl::TLabel* Label2 = nullptr;
   vcl::TImage* Image1 = nullptr;
   vcl::TMenuItem* zurcknehmen1 = nullptr;
+  vcl::TMenuItem* LsungsweginFilespeichern1 = nullptr;
   vcl::TMenuItem* Statistik1 = nullptr;
   vcl::TMenuItem* erweitert = nullptr;
   vcl::TMenuItem* auchaufLeer = nullptr;
+  vcl::TMenuItem* beimBeendenspeichern1 = nullptr;
+  vcl::TMenuItem* engeAuslage1 = nullptr;
   vcl::TMenuItem* nachnamenfragen = nullptr;
   IWindows* Windows = nullptr;
   IClock* Clock = nullptr;
@@ -31,11 +33,11 @@ struct GameUi {
 
 class Game {
  public:
+  // Hands the table its fixed controls.
   Game(Table& table, GameUi ui);
 
   Table& T;
   GameUi Ui;
-  TMisch Misch{GameNumber, RandomSeed};
 
   int32_t GameNumber = 0;
   bool GameActive = false;
@@ -50,6 +52,9 @@ class Game {
   bool EmptyAllowed = true;
   bool DragMoved = false, DropDone = false;
   int32_t GrabX = 0, GrabY = 0;
+
+  // The values of a fresh start, before a saved game is read.
+  void StartValues();
 
   // Generator and deal.
   int32_t RandomBelow(uint32_t range);
@@ -82,12 +87,17 @@ class Game {
   void GameWon();
   void Statistik1Click(vcl::TControl* Sender);
 
+  // The layout switch: ticks the option and lays the whole table out again.
+  void engeAuslage1Click(vcl::TControl* Sender);
+
   // Extended moves take over here for a free run of mixed suits when the option is ticked; without them such a
   // run is refused like a card that is not free.
   std::function<bool()> ExtendedPath;
 
  private:
   TCard* C(int32_t card) const { return T.Cards[card]; }
+  // The one step that moves the selected run (and the pieces parked for it) onto a column that takes it.
+  void MoveSelectionTo(int32_t col);
   // Moves the n + 1 cards from a cell downward, head first, and shows them plain and enabled.
   void ShiftPiecePlain(int32_t srcRow, int32_t srcCol, int32_t dstRow, int32_t n, int32_t dstCol);
   void Remark(const std::string& text, unsigned kind) {

@@ -1,6 +1,8 @@
 // Control model of the game's windows: ownership, z-order, hit testing, input routing and the drag service.
 #include "platform/Vcl.h"
 
+#include "platform/PictureCache.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -66,13 +68,7 @@ void TLabel::SetCaption(const std::string& text) {
   if (AutoSize && Measure) Measure(*this);
 }
 
-void TImage::LoadPicture(const std::string& fileName) {
-  QImage img;
-  if (!img.load(QString::fromStdString(fileName))) {
-    throw EFOpenError("Datei \"" + fileName + "\" kann nicht geöffnet werden.");
-  }
-  Picture = img.convertToFormat(QImage::Format_RGB32);
-}
+void TImage::LoadPicture(const std::string& fileName) { Picture = PictureCache::Load(fileName); }
 
 int32_t TPanel::OriginX() const {
   int32_t x = 0, y = 0;
