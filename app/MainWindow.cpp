@@ -4,17 +4,12 @@
 #include "dialogs/MischDialog.h"
 #include "dialogs/StatistikDialog.h"
 #include "dialogs/TextWindowDialog.h"
-#include "store/Statistics.h"
+#include "platform/QtBoxes.h"
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QDateTime>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QIcon>
-#include <QInputDialog>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPixmap>
 
 vcl::TModalResult QtWindows::AskGameNumber(const GameNumberRequest& request, int32_t& chosen) {
@@ -25,7 +20,7 @@ vcl::TModalResult QtWindows::AskGameNumber(const GameNumberRequest& request, int
 }
 
 void QtWindows::ShowStatistik() {
-  if (stats) tarmelune::ShowStatistikModal(statistik, *stats, parent);
+  if (stats) ShowStatistikModal(statistik, *stats, parent);
 }
 
 void QtWindows::ShowHelp() {
@@ -37,58 +32,19 @@ void QtWindows::ShowLizenz() {
 }
 
 std::string QtWindows::InputBox(const std::string& caption, const std::string& prompt, const std::string& def) {
-  bool ok = false;
-  const QString text = QInputDialog::getText(parent, QString::fromStdString(caption), QString::fromStdString(prompt),
-                                             QLineEdit::Normal, QString::fromStdString(def), &ok);
-  return ok ? text.toStdString() : def;
+  return QtInputBox(parent, caption, prompt, def);
 }
 
-void QtWindows::InfoBox(const std::string& text) {
-  QMessageBox::information(parent, QStringLiteral("Tarmelune"), QString::fromStdString(text));
-}
+void QtWindows::InfoBox(const std::string& text) { QtInfoBox(parent, text); }
 
-void QtWindows::ShowError(const std::string& text) {
-  QMessageBox::critical(parent, QStringLiteral("Tarmelune"), QString::fromStdString(text));
-}
-
-namespace {
-
-// "Textfile|*.txt" becomes "Textfile (*.txt)"; several pairs are separated by ";;".
-QString QtFilter(const std::string& filter) {
-  const QStringList parts = QString::fromStdString(filter).split('|');
-  QStringList out;
-  for (int i = 0; i + 1 < parts.size(); i += 2) out << parts[i] + " (" + parts[i + 1] + ")";
-  return out.join(";;");
-}
-
-std::optional<std::string> RunFileDialog(QWidget* parent, const FileDialogSpec& spec, bool save) {
-  QFileDialog dialog(parent, QString::fromStdString(spec.Title), QString(), QtFilter(spec.Filter));
-  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dialog.setFileMode(save ? QFileDialog::AnyFile : (spec.MustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
-  if (!spec.DefaultExt.empty()) dialog.setDefaultSuffix(QString::fromStdString(spec.DefaultExt));
-  if (!spec.FileName.empty()) dialog.selectFile(QString::fromStdString(spec.FileName));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return dialog.selectedFiles().first().toStdString();
-}
-
-}  // namespace
+void QtWindows::ShowError(const std::string& text) { QtErrorBox(parent, text); }
 
 std::optional<std::string> QtWindows::SaveFileName(const FileDialogSpec& spec) {
-  return RunFileDialog(parent, spec, true);
+  return QtFileDialog(parent, spec, true);
 }
 
 std::optional<std::string> QtWindows::OpenFileName(const FileDialogSpec& spec) {
-  return RunFileDialog(parent, spec, false);
-}
-
-uint32_t SystemClock::MillisecondsOfDayUtc() {
-  return static_cast<uint32_t>(QDateTime::currentDateTimeUtc().time().msecsSinceStartOfDay());
-}
-
-std::string SystemClock::WinStamp() {
-  const QDateTime now = QDateTime::currentDateTime();
-  return tarmelune::FormatWinStamp(now.date().year(), now.date().month(), now.date().day(), now.time().hour(),
-                                   now.time().minute());
+  return QtFileDialog(parent, spec, false);
 }
 
 MainWindow::MainWindow(TTarmelune& form, IWindows& windows) : form_(form) {
@@ -121,7 +77,7 @@ void MainWindow::AddMenu(QMenu* menu, vcl::TMenuItem& parentItem) {
       try {
         item->Click();
       } catch (const vcl::EFOpenError& e) {
-        QMessageBox::critical(this, QStringLiteral("Tarmelune"), QString::fromUtf8(e.what()));
+        QtErrorBox(this, e.what());
       }
       Sync();
       view_->Refresh();

@@ -19,8 +19,8 @@ class QMenu;
 class QtWindows : public IWindows {
  public:
   QWidget* parent = nullptr;
-  const tarmelune::Statistics* stats = nullptr;
-  tarmelune::TStatistik statistik;
+  const Statistics* stats = nullptr;
+  TStatistik statistik;
   std::unique_ptr<TTextWindow> helptext, lizenztext;
   MischSession misch;
 
@@ -33,12 +33,6 @@ class QtWindows : public IWindows {
   void ShowError(const std::string& text) override;
   std::optional<std::string> SaveFileName(const FileDialogSpec& spec) override;
   std::optional<std::string> OpenFileName(const FileDialogSpec& spec) override;
-};
-
-class SystemClock : public IClock {
- public:
-  uint32_t MillisecondsOfDayUtc() override;
-  std::string WinStamp() override;
 };
 
 class MainWindow : public QMainWindow {

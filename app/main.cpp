@@ -1,6 +1,7 @@
 // Program start: check the card set, build the main window and the other windows in their order, run.
 #include "app/MainWindow.h"
 #include "platform/CanberraSound.h"
+#include "platform/SystemClock.h"
 #include "table/Card.h"
 
 #include <QApplication>

@@ -333,7 +333,7 @@ void Game::RemoveFamily(int32_t row, int32_t col) {
 
 void Game::GameWon() {
   const std::string stamp = Ui.Clock ? Ui.Clock->WinStamp() : std::string();
-  const bool asked = tarmelune::BookWin(Stats, MoveCount, GameNumber, stamp, [this]() -> std::optional<std::string> {
+  const bool asked = BookWin(Stats, MoveCount, GameNumber, stamp, [this]() -> std::optional<std::string> {
     if (Ui.nachnamenfragen->Checked) return Ui.Windows->InputBox("Neuer Rekord", "Name eingeben:", "");
     Ui.Windows->InfoBox("Neuer Rekord");
     return std::nullopt;

@@ -43,7 +43,7 @@ class Game {
   bool GameActive = false;
   uint32_t RandomSeed = 0;
   int32_t MoveCount = 0;
-  tarmelune::Statistics Stats;  // Wins, Losses and the record tables
+  Statistics Stats;  // Wins, Losses and the record tables
   History Hist;
 
   // Selection and drag state.

@@ -1,4 +1,5 @@
-// The control layer: z-order, the hit test, click and double-click routing, the drag service, timer and menu.
+// The control layer: z-order, hit test, click and double-click routing, drag service, timer, menu; the win stamp.
+#include "platform/SystemClock.h"
 #include "platform/Vcl.h"
 
 #include <gtest/gtest.h>
@@ -205,6 +206,11 @@ TEST(PlatformForm, ScrollingShiftsEveryControlAndEnterPressesTheDefaultButton) {
   panel->Visible = true;
   EXPECT_TRUE(form.KeyEnter());
   EXPECT_EQ(pressed, 1);
+}
+
+TEST(FormatWinStamp, ZeroPaddedGermanDateAnd24hTime) {
+  EXPECT_EQ(FormatWinStamp(2024, 3, 5, 9, 7), "05.03.2024 09:07");
+  EXPECT_EQ(FormatWinStamp(1999, 12, 31, 23, 59), "31.12.1999 23:59");
 }
 
 }  // namespace

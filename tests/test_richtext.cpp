@@ -321,15 +321,15 @@ TEST_F(LoadRichTextFileTest, SizeLimit) {
 using TextWindowTest = TempDir;
 
 TEST_F(TextWindowTest, MissingOrBrokenFileKeepsBuiltinText) {
-  EXPECT_EQ(MakeHelptext(dir_.string()).Content, tarmelune::BuiltinHelpText());
-  EXPECT_EQ(MakeLizenztext(dir_.string()).Content, tarmelune::BuiltinTermsText());
+  EXPECT_EQ(MakeHelptext(dir_.string()).Content, BuiltinHelpText());
+  EXPECT_EQ(MakeLizenztext(dir_.string()).Content, BuiltinTermsText());
 
   Write("tarmelunehilfe.rtf", "{\\rtf1 Hilfe{\\b aus der Datei\\par}");
-  EXPECT_EQ(MakeHelptext(dir_.string()).Content, tarmelune::BuiltinHelpText());
+  EXPECT_EQ(MakeHelptext(dir_.string()).Content, BuiltinHelpText());
 
-  TTextWindow window("T", 0, 0, 10, 10, 12, tarmelune::BuiltinTermsText());
+  TTextWindow window("T", 0, 0, 10, 10, 12, BuiltinTermsText());
   EXPECT_FALSE(window.LoadFromFile((dir_ / "tarmelunehilfe.rtf").string()));
-  EXPECT_EQ(window.Content, tarmelune::BuiltinTermsText());
+  EXPECT_EQ(window.Content, BuiltinTermsText());
 }
 
 TEST_F(TextWindowTest, ReadableFileReplacesBuiltinText) {
