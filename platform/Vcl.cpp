@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 namespace vcl {
 
@@ -46,8 +47,10 @@ void TContainer::BringToFront(TControl* c) {
     zorder_.push_back(c);
     return;
   }
-  // Graphic controls stay below every windowed control of the same container.
-  auto firstWindowed = std::find_if(zorder_.begin(), zorder_.end(), [](TControl* x) { return x->IsWindowed(); });
+  // Graphic controls stay below every windowed control of the same container, so the windowed ones are always the
+  // top of the order; the few of them are passed from the top down.
+  auto firstWindowed = zorder_.end();
+  while (firstWindowed != zorder_.begin() && (*std::prev(firstWindowed))->IsWindowed()) --firstWindowed;
   zorder_.insert(firstWindowed, c);
 }
 
