@@ -4,29 +4,25 @@
 #include "dialogs/MischDialog.h"
 #include "dialogs/StatistikDialog.h"
 #include "dialogs/TextWindowDialog.h"
-#include "store/Statistics.h"
+#include "platform/QtBoxes.h"
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QDateTime>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QFontDatabase>
-#include <QFontMetrics>
-#include <QGridLayout>
 #include <QIcon>
-#include <QInputDialog>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPixmap>
 #include <QSpacerItem>
 
-vcl::TModalResult QtWindows::ShowMisch(TMisch& dialog) { return ShowMischModal(dialog, parent); }
+vcl::TModalResult QtWindows::AskGameNumber(const GameNumberRequest& request, int32_t& chosen) {
+  TMisch& dialog = misch.Open(request);
+  const vcl::TModalResult result = ShowMischModal(dialog, parent);
+  chosen = dialog.Spielnummer.Value();
+  return result;
+}
 
 void QtWindows::ShowStatistik() {
-  if (stats) tarmelune::ShowStatistikModal(statistik, *stats, parent);
+  if (stats) ShowStatistikModal(statistik, *stats, parent);
 }
 
 void QtWindows::ShowHelp() {
@@ -37,79 +33,20 @@ void QtWindows::ShowLizenz() {
   if (lizenztext) ShowTextWindowModal(*lizenztext, parent);
 }
 
-namespace {
-
-// The width a box needs so that the window manager can show its whole title beside the title bar's icon and
-// buttons; Qt sizes boxes by their content alone.
-int TitleWidth(const QString& title) {
-  QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
-  font.setBold(true);
-  return QFontMetrics(font).horizontalAdvance(title) + 160;
-}
-
-void ShowBox(QWidget* parent, QMessageBox::Icon icon, const std::string& text) {
-  QMessageBox box(icon, QStringLiteral("Tarmelune"), QString::fromStdString(text), QMessageBox::Ok, parent);
-  // A message box fixes its own size from its grid; a spacer row across the grid is what widens it.
-  if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
-    grid->addItem(new QSpacerItem(TitleWidth(box.windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
-                  grid->rowCount(), 0, 1, grid->columnCount());
-  box.exec();
-}
-
-}  // namespace
-
 std::string QtWindows::InputBox(const std::string& caption, const std::string& prompt, const std::string& def) {
-  QInputDialog box(parent);
-  box.setWindowTitle(QString::fromStdString(caption));
-  box.setLabelText(QString::fromStdString(prompt));
-  box.setTextValue(QString::fromStdString(def));
-  // The box keeps itself at the size of its layout; a wider prompt label is what widens it.
-  if (auto* label = box.findChild<QLabel*>()) label->setMinimumWidth(TitleWidth(box.windowTitle()));
-  return box.exec() == QDialog::Accepted ? box.textValue().toStdString() : def;
+  return QtInputBox(parent, caption, prompt, def);
 }
 
-void QtWindows::InfoBox(const std::string& text) { ShowBox(parent, QMessageBox::Information, text); }
+void QtWindows::InfoBox(const std::string& text) { QtInfoBox(parent, text); }
 
-void QtWindows::ShowError(const std::string& text) { ShowBox(parent, QMessageBox::Critical, text); }
-
-namespace {
-
-// "Textfile|*.txt" becomes "Textfile (*.txt)"; several pairs are separated by ";;".
-QString QtFilter(const std::string& filter) {
-  const QStringList parts = QString::fromStdString(filter).split('|');
-  QStringList out;
-  for (int i = 0; i + 1 < parts.size(); i += 2) out << parts[i] + " (" + parts[i + 1] + ")";
-  return out.join(";;");
-}
-
-std::optional<std::string> RunFileDialog(QWidget* parent, const FileDialogSpec& spec, bool save) {
-  QFileDialog dialog(parent, QString::fromStdString(spec.Title), QString(), QtFilter(spec.Filter));
-  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dialog.setFileMode(save ? QFileDialog::AnyFile : (spec.MustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
-  if (!spec.DefaultExt.empty()) dialog.setDefaultSuffix(QString::fromStdString(spec.DefaultExt));
-  if (!spec.FileName.empty()) dialog.selectFile(QString::fromStdString(spec.FileName));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return dialog.selectedFiles().first().toStdString();
-}
-
-}  // namespace
+void QtWindows::ShowError(const std::string& text) { QtErrorBox(parent, text); }
 
 std::optional<std::string> QtWindows::SaveFileName(const FileDialogSpec& spec) {
-  return RunFileDialog(parent, spec, true);
+  return QtFileDialog(parent, spec, true);
 }
 
 std::optional<std::string> QtWindows::OpenFileName(const FileDialogSpec& spec) {
-  return RunFileDialog(parent, spec, false);
-}
-
-uint32_t SystemClock::MillisecondsOfDayUtc() {
-  return static_cast<uint32_t>(QDateTime::currentDateTimeUtc().time().msecsSinceStartOfDay());
-}
-
-std::string SystemClock::WinStamp() {
-  const QDateTime now = QDateTime::currentDateTime();
-  return tarmelune::FormatWinStamp(now.date().year(), now.date().month(), now.date().day(), now.time().hour(),
-                                   now.time().minute());
+  return QtFileDialog(parent, spec, false);
 }
 
 MainWindow::MainWindow(TTarmelune& form, IWindows& windows) : form_(form) {

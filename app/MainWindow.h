@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/Tarmelune.h"
+#include "dialogs/Misch.h"
 #include "dialogs/Statistik.h"
 #include "dialogs/TextWindow.h"
 #include "platform/FormView.h"
@@ -18,11 +19,12 @@ class QMenu;
 class QtWindows : public IWindows {
  public:
   QWidget* parent = nullptr;
-  const tarmelune::Statistics* stats = nullptr;
-  tarmelune::TStatistik statistik;
+  const Statistics* stats = nullptr;
+  TStatistik statistik;
   std::unique_ptr<TTextWindow> helptext, lizenztext;
+  MischSession misch;
 
-  vcl::TModalResult ShowMisch(TMisch& dialog) override;
+  vcl::TModalResult AskGameNumber(const GameNumberRequest& request, int32_t& chosen) override;
   void ShowStatistik() override;
   void ShowHelp() override;
   void ShowLizenz() override;
@@ -31,12 +33,6 @@ class QtWindows : public IWindows {
   void ShowError(const std::string& text) override;
   std::optional<std::string> SaveFileName(const FileDialogSpec& spec) override;
   std::optional<std::string> OpenFileName(const FileDialogSpec& spec) override;
-};
-
-class SystemClock : public IClock {
- public:
-  uint32_t MillisecondsOfDayUtc() override;
-  std::string WinStamp() override;
 };
 
 class MainWindow : public QMainWindow {

@@ -71,22 +71,6 @@ TTarmelune::TTarmelune(IWindows& windows, IClock& clock, ISound& sound, vcl::ITi
   Timer1.OnTimer = [this](vcl::TControl* s) { Timer1Timer(s); };
   BuildControls();
   BuildMenu();
-
-  GameUi ui;
-  ui.Form = this;
-  ui.Stapelzahl = Stapelzahl;
-  ui.Zugzahllabel = Zugzahllabel;
-  ui.Label2 = Label2;
-  ui.Image1 = Image1;
-  ui.zurcknehmen1 = zurcknehmen1;
-  ui.Statistik1 = Statistik1;
-  ui.erweitert = erweitert;
-  ui.auchaufLeer = auchaufLeer;
-  ui.nachnamenfragen = nachnamenfragen;
-  ui.Windows = &windows_;
-  ui.Clock = &clock_;
-  ui.Remark = [this](const std::string& text, unsigned kind) { Remark(text, kind); };
-  G = std::make_unique<Game>(Tab, std::move(ui));
 }
 
 TTarmelune::~TTarmelune() { Timer1.SetBackend(nullptr); }
@@ -193,7 +177,7 @@ void TTarmelune::BuildMenu() {
   beimBeendenspeichern1 = Option1->Add("beimBeendenspeichern1", "&beim Beenden speichern");
   toggle(beimBeendenspeichern1, &TTarmelune::beimBeendenspeichern1Click, this);
   engeAuslage1 = Option1->Add("engeAuslage1", "e&nge Auslage");
-  toggle(engeAuslage1, &TTarmelune::engeAuslage1Click, this);
+  engeAuslage1->OnClick = [this](vcl::TControl* s) { G->engeAuslage1Click(s); };
   nachnamenfragen = Option1->Add("nachnamenfragen", "nach Namen fragen");
   toggle(nachnamenfragen, &TTarmelune::nachnamenfragenClick, this);
   N1 = Option1->Add("N1", std::string(42, '-'));
@@ -216,21 +200,32 @@ void TTarmelune::BuildMenu() {
   toggle(Ende1, &TTarmelune::Ende, this);
 }
 
-TableControls TTarmelune::Fixed() {
-  TableControls c;
-  c.Kartenstapel = Kartenstapel;
-  c.Stapelzahl = Stapelzahl;
-  c.Zugzahllabel = Zugzahllabel;
-  c.Fertigbereich = Fertigbereich;
-  c.Bemerkung = Bemerkung;
-  c.Places = places_;
-  return c;
+void TTarmelune::MakeGame() {
+  GameUi ui;
+  ui.Kartenstapel = Kartenstapel;
+  ui.Stapelzahl = Stapelzahl;
+  ui.Zugzahllabel = Zugzahllabel;
+  ui.Fertigbereich = Fertigbereich;
+  ui.Bemerkung = Bemerkung;
+  ui.Places = places_;
+  ui.Form = this;
+  ui.Label2 = Label2;
+  ui.Image1 = Image1;
+  ui.zurcknehmen1 = zurcknehmen1;
+  ui.LsungsweginFilespeichern1 = LsungsweginFilespeichern1;
+  ui.Statistik1 = Statistik1;
+  ui.erweitert = erweitert;
+  ui.auchaufLeer = auchaufLeer;
+  ui.beimBeendenspeichern1 = beimBeendenspeichern1;
+  ui.engeAuslage1 = engeAuslage1;
+  ui.nachnamenfragen = nachnamenfragen;
+  ui.Windows = &windows_;
+  ui.Clock = &clock_;
+  ui.Remark = [this](const std::string& text, unsigned kind) { Remark(text, kind); };
+  G = std::make_unique<Game>(Tab, std::move(ui));
 }
 
 void TTarmelune::FormCreate() {
-  G->Stats.BestMark = 0;
-  G->Stats.LongMark = 0;
-
   places_[1] = Platz1;
   for (int32_t i = 1; i <= 10; ++i) {
     if (i >= 2) {
@@ -253,8 +248,8 @@ void TTarmelune::FormCreate() {
   Kartenstapel->LoadPicture("set/back.bmp");
   Cards[105] = Kartenstapel;
 
-  TableControls fixed = Fixed();
-  Geo.ArrangeTable(fixed);
+  MakeGame();
+  Tab.Relayout();
   Info->Visible = false;
   Label2->Left = 310;
   Label2->Top = 230;
@@ -313,15 +308,7 @@ void TTarmelune::FormCreate() {
   Image1->Visible = true;
   Image1->BringToFront();
 
-  G->SeedFromClock();
-  G->SelectedCard = 0;
-  G->EmptyAllowed = true;
-  G->Stats.Wins = 0;
-  G->Stats.Losses = 0;
-  G->GameNumber = 0;
-  Statistik1->Enabled = false;
-  G->ClearHistory();
-  LsungsweginFilespeichern1->Enabled = true;
+  G->StartValues();
 }
 
 // ---- remarks ----
@@ -346,18 +333,6 @@ void TTarmelune::nachnamenfragenClick(vcl::TControl*) { nachnamenfragen->Checked
 void TTarmelune::beimBeendenspeichern1Click(vcl::TControl*) {
   // Saving at exit is part of the save file; until then the option only keeps its tick.
   beimBeendenspeichern1->Checked = !beimBeendenspeichern1->Checked;
-}
-
-void TTarmelune::engeAuslage1Click(vcl::TControl*) {
-  engeAuslage1->Checked = !engeAuslage1->Checked;
-  Geo.Narrow = engeAuslage1->Checked ? 1 : 0;
-  TableControls fixed = Fixed();
-  Geo.ArrangeTable(fixed);
-  for (int32_t c = 1; c <= 10; ++c) Tab.LayoutColumn(1, c);
-  if (Tab.FamiliesDone > 0) {
-    for (int32_t n = 1; n <= 104; ++n)
-      if (Tab.CardPos[n].Col < 0) Tab.PositionFoundationCard(n);
-  }
 }
 
 // ---- windows ----

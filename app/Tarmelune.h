@@ -44,7 +44,7 @@ class TTarmelune : public vcl::TForm {
   std::array<vcl::TLabel*, 11>& Places = places_;
   std::array<TCard*, 106>& Cards = Tab.Cards;
   TCard* Kartenstapel = nullptr;
-  std::unique_ptr<Game> G;
+  std::unique_ptr<Game> G;  // made by FormCreate
 
   void FormCreate();
 
@@ -55,7 +55,6 @@ class TTarmelune : public vcl::TForm {
   void auchaufLeerClick(vcl::TControl* Sender);
   void nachnamenfragenClick(vcl::TControl* Sender);
   void beimBeendenspeichern1Click(vcl::TControl* Sender);
-  void engeAuslage1Click(vcl::TControl* Sender);
   void Hilfe1Click(vcl::TControl* Sender);
   void Lizenz1Click(vcl::TControl* Sender);
   void Info1Click(vcl::TControl* Sender);
@@ -72,7 +71,8 @@ class TTarmelune : public vcl::TForm {
  private:
   void BuildControls();
   void BuildMenu();
-  TableControls Fixed();
+  // Gives the game its controls and services, once the start sequence has made them all.
+  void MakeGame();
 
   IWindows& windows_;
   IClock& clock_;

@@ -3,13 +3,15 @@
 #include "app/MainWindow.h"
 #include "platform/CanberraSound.h"
 #include "platform/German.h"
+#include "platform/PictureCache.h"
 #include "platform/SoundFiles.h"
 #include "platform/Style.h"
+#include "platform/SystemClock.h"
+#include "table/Card.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QFileInfo>
 
 #include <cstdio>
 #include <optional>
@@ -19,25 +21,6 @@
 #endif
 
 namespace {
-
-const QStringList& CardFiles() {
-  static const QStringList names = [] {
-    QStringList n{"back.bmp"};
-    for (const char* suit : {"c", "d", "h", "s"})
-      for (int rank = 1; rank <= 13; ++rank) n << QString("%1%2.bmp").arg(suit).arg(rank);
-    return n;
-  }();
-  return names;
-}
-
-// The first card picture below <dir>/set that is missing or unreadable, or an empty string when the set is complete.
-QString MissingCardFile(const QString& dir) {
-  for (const QString& name : CardFiles()) {
-    const QFileInfo f(QDir(dir).filePath("set/" + name));
-    if (!f.isFile() || !f.isReadable()) return f.absoluteFilePath();
-  }
-  return {};
-}
 
 // ${XDG_DATA_HOME:-~/.local/share}/tarmelune; a value that is not an absolute path is ignored, as the base
 // directory rules say.
@@ -108,22 +91,26 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // The check reads every picture of the set, so the table is built without touching the disk again.
   const QStringList searched = CardSetDirectories(data);
-  QString setDir;
-  for (const QString& dir : searched)
-    if (MissingCardFile(dir).isEmpty()) {
-      setDir = dir;
+  std::string missing;
+  for (const QString& dir : searched) {
+    vcl::PictureCache::SetDirectory(dir.toStdString());
+    const std::string first = ReadCardSet();
+    if (first.empty()) {
+      missing.clear();
       break;
     }
-  if (setDir.isEmpty()) {
+    if (missing.empty()) missing = first;
+  }
+  if (!missing.empty()) {
     QStringList where;
     for (const QString& dir : searched) where << QDir(dir).filePath("set");
     windows.ShowError(QString("Der Kartensatz fehlt oder ist unvollständig.\n\nNicht gefunden: %1\n\nGesucht in:\n%2")
-                          .arg(MissingCardFile(searched.first()), where.join('\n'))
+                          .arg(QString::fromStdString(missing), where.join('\n'))
                           .toStdString());
     return 1;
   }
-  if (setDir != data) vcl::TImage::PictureDir = setDir.toStdString();
 
   SystemClock clock;
   CanberraSound sound(OwnSoundDir(QCoreApplication::applicationDirPath().toStdString()));

@@ -1,10 +1,14 @@
-// Benchmarks of what the player waits for: building the table, a deal, a move by two clicks, painting and a drag.
+// Benchmarks of what the player waits for: the start to the painted table, a deal, a move by two clicks, painting
+// and a drag.
 // Run from a directory that holds the card set, e.g. build/ci/tests/workdir.
+#include "app/MainWindow.h"
 #include "platform/FormView.h"
 #include "platform/Repaint.h"
+#include "platform/PictureCache.h"
+#include "table/Card.h"
 #include "tests/TestSupport.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -14,14 +18,40 @@
 
 namespace {
 
-void BM_StartToTitleTable(benchmark::State& state) {
+// What a start does before the window shows: the check of the card set, which reads every picture, the table
+// model with its title arrangement, and the first paint of the whole table. The cache starts empty each time, as
+// in a new process.
+void BM_StartToPaintedTitleTable(benchmark::State& state) {
+  QImage target(1280, 1024, QImage::Format_RGB32);
   for (auto _ : state) {
+    vcl::PictureCache::Clear();
+    if (!ReadCardSet().empty()) state.SkipWithError("no card set here");
     TestTable t;
-    benchmark::DoNotOptimize(t.form.get());
+    QPainter p(&target);
+    p.fillRect(target.rect(), QColor(0, 128, 0));
+    vcl::PaintForm(p, *t.form);
   }
 }
-BENCHMARK(BM_StartToTitleTable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartToPaintedTitleTable)->Unit(benchmark::kMillisecond);
 
+// The same start through the real main window: built, shown and painted by Qt (offscreen).
+void BM_StartToShownWindow(benchmark::State& state) {
+  for (auto _ : state) {
+    vcl::PictureCache::Clear();
+    if (!ReadCardSet().empty()) state.SkipWithError("no card set here");
+    FakeWindows windows;
+    FakeClock clock;
+    FakeSound sound;
+    Program program(windows, clock, sound);
+    program.window->resize(1280, 1000);
+    program.window->show();
+    QApplication::processEvents();
+    benchmark::DoNotOptimize(program.window->View()->viewport()->grab());
+  }
+}
+BENCHMARK(BM_StartToShownWindow)->Unit(benchmark::kMillisecond);
+
+// A deal with its layout: the dialog confirms the next number, the 50 cards go to their cells.
 void BM_Deal(benchmark::State& state) {
   TestTable t;
   int32_t n = 1;
@@ -29,7 +59,8 @@ void BM_Deal(benchmark::State& state) {
 }
 BENCHMARK(BM_Deal)->Unit(benchmark::kMicrosecond);
 
-void BM_MoveByTwoClicksAndBack(benchmark::State& state) {
+// One move by two clicks: the run is selected (marked) and moved onto another column (shown plain again).
+void BM_MoveByTwoClicks(benchmark::State& state) {
   TestTable t;
   t.ClearTable();
   t.SetColumn(1, {"h9", "s8", "s7"}, 1);
@@ -44,7 +75,7 @@ void BM_MoveByTwoClicksAndBack(benchmark::State& state) {
     to = to == 3 ? 2 : 3;
   }
 }
-BENCHMARK(BM_MoveByTwoClicksAndBack)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MoveByTwoClicks)->Unit(benchmark::kMicrosecond);
 
 void BM_PaintWholeTable(benchmark::State& state) {
   TestTable t;
@@ -113,7 +144,7 @@ BENCHMARK(BM_DragStepOfThirteenCardsChangingTheirLook)->Unit(benchmark::kMicrose
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
+  QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -5,8 +5,6 @@
 #include <string>
 #include <utility>
 
-namespace tarmelune {
-
 namespace {
 
 using vcl::RichDocument;
@@ -152,5 +150,3 @@ const vcl::RichDocument& BuiltinTermsText() {
   static const RichDocument text = MakeTermsText();
   return text;
 }
-
-}  // namespace tarmelune

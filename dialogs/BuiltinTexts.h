@@ -3,9 +3,5 @@
 
 #include "platform/RichText.h"
 
-namespace tarmelune {
-
 const vcl::RichDocument& BuiltinHelpText();
 const vcl::RichDocument& BuiltinTermsText();
-
-}  // namespace tarmelune

@@ -43,3 +43,12 @@ void TMisch::WiederholenBtnClick() {
   Spielnummer.SetValue(gameNumber_);
   randomSeed_ = static_cast<uint32_t>(Spielnummer.Value());
 }
+
+TMisch& MischSession::Open(const GameNumberRequest& request) {
+  if (!model_ || boundGame_ != request.GameNumber) {
+    model_ = std::make_unique<TMisch>(*request.GameNumber, *request.RandomSeed);
+    boundGame_ = request.GameNumber;
+  }
+  model_->Spielnummer.SetValue(request.Proposed);
+  return *model_;
+}

@@ -1,7 +1,10 @@
 // The game-number dialog as a model: the number field with its reading rules and the dialog's handlers.
 #pragma once
 
+#include "engine/Services.h"
+
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // A numeric field with up/down arrows. Its value is its text read as a decimal integer.
@@ -40,4 +43,16 @@ class TMisch {
  private:
   const int32_t& gameNumber_;
   uint32_t& randomSeed_;
+};
+
+// The window side of the game-number dialog: one model for the game it serves, made the first time the game asks,
+// so the retry button keeps naming the last game it named from one showing to the next.
+class MischSession {
+ public:
+  // The model bound to the request's game and generator, with the proposed number in its field.
+  TMisch& Open(const GameNumberRequest& request);
+
+ private:
+  std::unique_ptr<TMisch> model_;
+  const int32_t* boundGame_ = nullptr;
 };

@@ -1,8 +1,6 @@
 // Fills the statistics window items from the counters and record tables.
 #include "dialogs/Statistik.h"
 
-namespace tarmelune {
-
 namespace {
 
 constexpr int kLineLeft = 72;
@@ -89,5 +87,3 @@ void TStatistik::FormActivate(const Statistics& s) {
     }
   }
 }
-
-}  // namespace tarmelune

@@ -1,13 +1,11 @@
 // Contents of the statistics window: counters, percentages and both record tables as text items.
 #pragma once
 
-#include "../store/Statistics.h"
+#include "store/Statistics.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
-
-namespace tarmelune {
 
 struct TextItem {
   std::string Caption;
@@ -36,5 +34,3 @@ class TStatistik {
   // Refills every item from the current statistics; called each time the window is shown.
   void FormActivate(const Statistics& s);
 };
-
-}  // namespace tarmelune

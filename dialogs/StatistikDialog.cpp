@@ -13,8 +13,6 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-namespace tarmelune {
-
 namespace {
 
 QColor ToColor(uint32_t rgb) {
@@ -106,5 +104,3 @@ void ShowStatistikModal(TStatistik& model, const Statistics& s, QWidget* parent)
   StatistikWindow w(model, s, parent);
   w.exec();
 }
-
-}  // namespace tarmelune

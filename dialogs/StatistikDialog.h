@@ -5,9 +5,5 @@
 
 class QWidget;
 
-namespace tarmelune {
-
 // Shows the statistics window modally; the model is refilled from `s` every time the window is shown.
 void ShowStatistikModal(TStatistik& model, const Statistics& s, QWidget* parent);
-
-}  // namespace tarmelune

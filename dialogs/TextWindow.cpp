@@ -33,13 +33,13 @@ bool TTextWindow::LoadFromFile(const std::string& path) {
 }
 
 TTextWindow MakeHelptext(const std::string& directory) {
-  TTextWindow window("Tarmelune Hilfe!", 11, 69, 812, 500, 16, tarmelune::BuiltinHelpText());
+  TTextWindow window("Tarmelune Hilfe!", 11, 69, 812, 500, 16, BuiltinHelpText());
   window.LoadFromFile(PathIn(directory, "tarmelunehilfe.rtf"));
   return window;
 }
 
 TTextWindow MakeLizenztext(const std::string& directory) {
-  TTextWindow window("Tarmelune Lizenzbedingungen", 126, 182, 847, 468, 11, tarmelune::BuiltinTermsText());
+  TTextWindow window("Tarmelune Lizenzbedingungen", 126, 182, 847, 468, 11, BuiltinTermsText());
   window.LoadFromFile(PathIn(directory, "lizenz.txt"));
   return window;
 }

@@ -1,4 +1,4 @@
-// The game's handlers: numbered deal, selection and moves by clicks, stock deals, families and the win.
+// The game's handlers: start values, numbered deal, moves by clicks, stock deals, families, the win and the layout.
 #include "engine/Game.h"
 
 #include <climits>
@@ -9,7 +9,21 @@ int32_t Increment(int32_t n) { return n < INT32_MAX ? n + 1 : n; }
 
 }  // namespace
 
-Game::Game(Table& table, GameUi ui) : T(table), Ui(std::move(ui)) {}
+Game::Game(Table& table, GameUi ui) : T(table), Ui(std::move(ui)) { T.Fixed = static_cast<const TableControls&>(Ui); }
+
+void Game::StartValues() {
+  Stats.BestMark = 0;
+  Stats.LongMark = 0;
+  SeedFromClock();
+  SelectedCard = 0;
+  EmptyAllowed = true;
+  Stats.Wins = 0;
+  Stats.Losses = 0;
+  GameNumber = 0;
+  Ui.Statistik1->Enabled = false;
+  ClearHistory();
+  Ui.LsungsweginFilespeichern1->Enabled = true;
+}
 
 // ---- generator and deal ----
 
@@ -21,11 +35,12 @@ int32_t Game::RandomBelow(uint32_t range) {
 void Game::SeedFromClock() { RandomSeed = Ui.Clock ? Ui.Clock->MillisecondsOfDayUtc() : 0; }
 
 void Game::Mische() {
-  Misch.Spielnummer.SetValue(RandomBelow(32767));
-  const vcl::TModalResult result = Ui.Windows->ShowMisch(Misch);
+  const GameNumberRequest request{RandomBelow(32767), &GameNumber, &RandomSeed};
+  int32_t chosen = 0;
+  const vcl::TModalResult result = Ui.Windows->AskGameNumber(request, chosen);
   if (result != vcl::TModalResult::mrOk && result != vcl::TModalResult::mrRetry) return;
 
-  GameNumber = Misch.Spielnummer.Value();
+  GameNumber = chosen;
   Ui.Form->Caption = "Tarmelune " + std::to_string(GameNumber);
   if (GameActive && result != vcl::TModalResult::mrRetry) {
     Stats.Losses = Increment(Stats.Losses);
@@ -140,12 +155,16 @@ void Game::ShiftPiecePlain(int32_t srcRow, int32_t srcCol, int32_t dstRow, int32
   }
 }
 
-void Game::DropOnColumn(int32_t col) {
-  DropDone = true;
+void Game::MoveSelectionTo(int32_t col) {
   const int32_t row = T.NextRow(col);
   ApplyMove(SelectedCard, row, col);
   UnstashRuns(row + RunLast + 1, col);
   SelectedCard = 0;
+}
+
+void Game::DropOnColumn(int32_t col) {
+  DropDone = true;
+  MoveSelectionTo(col);
 }
 
 void Game::CancelSelection() {
@@ -198,11 +217,8 @@ void Game::Card1MouseDown(vcl::TControl* Sender, vcl::TMouseButton Button, vcl::
   }
   const int32_t c = T.CardPos[card].Col;
   if (c < 1 || c > 10) return;
-  const int32_t row = T.NextRow(c);
   if (Fits(c)) {
-    ApplyMove(SelectedCard, row, c);
-    UnstashRuns(row + RunLast + 1, c);
-    SelectedCard = 0;
+    MoveSelectionTo(c);
   } else {
     Remark("die passt ja gar nicht.", 1);
     CancelSelection();
@@ -317,7 +333,7 @@ void Game::RemoveFamily(int32_t row, int32_t col) {
 
 void Game::GameWon() {
   const std::string stamp = Ui.Clock ? Ui.Clock->WinStamp() : std::string();
-  const bool asked = tarmelune::BookWin(Stats, MoveCount, GameNumber, stamp, [this]() -> std::optional<std::string> {
+  const bool asked = BookWin(Stats, MoveCount, GameNumber, stamp, [this]() -> std::optional<std::string> {
     if (Ui.nachnamenfragen->Checked) return Ui.Windows->InputBox("Neuer Rekord", "Name eingeben:", "");
     Ui.Windows->InfoBox("Neuer Rekord");
     return std::nullopt;
@@ -336,4 +352,12 @@ void Game::Statistik1Click(vcl::TControl*) {
   Remark("", 5);
   Ui.Windows->ShowStatistik();
   Remark("", 6);
+}
+
+// ---- the layout ----
+
+void Game::engeAuslage1Click(vcl::TControl*) {
+  Ui.engeAuslage1->Checked = !Ui.engeAuslage1->Checked;
+  T.Geo().Narrow = Ui.engeAuslage1->Checked ? 1 : 0;
+  T.Relayout();
 }

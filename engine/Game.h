@@ -1,7 +1,6 @@
-// The game: deal and generator, selection and moves, stock and families, history and the booking of a win.
+// The game: start values, deal, selection and moves, stock and families, history, the win and the layout switch.
 #pragma once
 
-#include "dialogs/Misch.h"
 #include "engine/History.h"
 #include "engine/Services.h"
 #include "store/Statistics.h"
@@ -12,17 +11,20 @@
 #include <functional>
 #include <string>
 
-// The controls and services of the main window that the game acts on.
-struct GameUi {
+// The controls and services of the main window that the game acts on, filled once when the window has made them.
+// The fixed controls of the table (stock sprite, counters, foundation area, remark line, places) are the table's
+// part of it.
+struct GameUi : TableControls {
   vcl::TForm* Form = nullptr;
-  vcl::TLabel* Stapelzahl = nullptr;
-  vcl::TLabel* Zugzahllabel = nullptr;
   vcl::TLabel* Label2 = nullptr;
   vcl::TImage* Image1 = nullptr;
   vcl::TMenuItem* zurcknehmen1 = nullptr;
+  vcl::TMenuItem* LsungsweginFilespeichern1 = nullptr;
   vcl::TMenuItem* Statistik1 = nullptr;
   vcl::TMenuItem* erweitert = nullptr;
   vcl::TMenuItem* auchaufLeer = nullptr;
+  vcl::TMenuItem* beimBeendenspeichern1 = nullptr;
+  vcl::TMenuItem* engeAuslage1 = nullptr;
   vcl::TMenuItem* nachnamenfragen = nullptr;
   IWindows* Windows = nullptr;
   IClock* Clock = nullptr;
@@ -31,17 +33,17 @@ struct GameUi {
 
 class Game {
  public:
+  // Hands the table its fixed controls.
   Game(Table& table, GameUi ui);
 
   Table& T;
   GameUi Ui;
-  TMisch Misch{GameNumber, RandomSeed};
 
   int32_t GameNumber = 0;
   bool GameActive = false;
   uint32_t RandomSeed = 0;
   int32_t MoveCount = 0;
-  tarmelune::Statistics Stats;  // Wins, Losses and the record tables
+  Statistics Stats;  // Wins, Losses and the record tables
   History Hist;
 
   // Selection and drag state.
@@ -52,6 +54,9 @@ class Game {
   int32_t GrabX = 0, GrabY = 0;
   // Where the run's cards were last moved to, in client pixels; kept from one drag to the next.
   int32_t DragLastX = 0, DragLastY = 0;
+
+  // The values of a fresh start, before a saved game is read.
+  void StartValues();
 
   // Generator and deal.
   int32_t RandomBelow(uint32_t range);
@@ -104,11 +109,16 @@ class Game {
   void GameWon();
   void Statistik1Click(vcl::TControl* Sender);
 
+  // The layout switch: ticks the option and lays the whole table out again.
+  void engeAuslage1Click(vcl::TControl* Sender);
+
  private:
   TCard* C(int32_t card) const { return T.Cards[card]; }
   // The extended path of FindRun for a free run of mixed suits: parks its lower pieces and leaves RunLast on the
   // one-suit top part, or returns every piece and refuses when the empty columns do not suffice.
   bool FindRunExtended();
+  // The one step that moves the selected run (and the pieces parked for it) onto a column that takes it.
+  void MoveSelectionTo(int32_t col);
   // Moves the n + 1 cards from a cell downward, head first, and shows them plain and enabled.
   void ShiftPiecePlain(int32_t srcRow, int32_t srcCol, int32_t dstRow, int32_t n, int32_t dstCol);
   // Whether the run being dragged may go onto a column; any other place than a tableau column takes nothing.

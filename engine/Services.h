@@ -1,4 +1,4 @@
-// The windows and boxes the game opens; the clock and the sounds come from the platform.
+// The windows and boxes the game opens; the clock, the sounds and the file dialogs' terms come from the platform.
 #pragma once
 
 #include "platform/Services.h"
@@ -8,22 +8,20 @@
 #include <optional>
 #include <string>
 
-class TMisch;
-
-// A common open or save file dialog. Filter is written "Description|*.ext" and shown the Qt way; DefaultExt is
-// appended (with its dot) to a chosen name that has no extension.
-struct FileDialogSpec {
-  std::string Title;
-  std::string Filter;
-  std::string DefaultExt;
-  std::string FileName;  // proposed name
-  bool MustExist = false;
+// What the game-number dialog works on. It proposes a number, offers to replay the game it names, and seeds the
+// generator itself whenever its number field takes the focus or a button is pressed, so even a cancelled dialog
+// leaves the generator where the field put it.
+struct GameNumberRequest {
+  int32_t Proposed = 0;
+  const int32_t* GameNumber = nullptr;
+  uint32_t* RandomSeed = nullptr;
 };
 
 class IWindows {
  public:
   virtual ~IWindows() = default;
-  virtual vcl::TModalResult ShowMisch(TMisch& dialog) = 0;
+  // The game-number dialog; `chosen` is the number in its field when it closed.
+  virtual vcl::TModalResult AskGameNumber(const GameNumberRequest& request, int32_t& chosen) = 0;
   virtual void ShowStatistik() = 0;
   virtual void ShowHelp() = 0;
   virtual void ShowLizenz() = 0;

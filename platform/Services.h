@@ -1,4 +1,4 @@
-// Small services of the platform behind interfaces, so tests can script them: the clock and named sounds.
+// Small services of the platform behind interfaces, so tests can script them: clock, sounds, file dialog terms.
 #pragma once
 
 #include <cstdint>
@@ -17,4 +17,14 @@ class ISound {
   virtual ~ISound() = default;
   // Plays a named system sound in the background; nothing at all when the name has no sound.
   virtual void Play(const std::string& eventName) = 0;
+};
+
+// A common open or save file dialog. Filter is written "Description|*.ext" and shown the Qt way; DefaultExt is
+// appended (with its dot) to a chosen name that has no extension.
+struct FileDialogSpec {
+  std::string Title;
+  std::string Filter;
+  std::string DefaultExt;
+  std::string FileName;  // proposed name
+  bool MustExist = false;
 };

@@ -1,8 +1,11 @@
 // Control model of the game's windows: ownership, z-order, hit testing, input routing and the drag service.
 #include "platform/Vcl.h"
 
+#include "platform/PictureCache.h"
+
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 namespace vcl {
 
@@ -44,8 +47,10 @@ void TContainer::BringToFront(TControl* c) {
     zorder_.push_back(c);
     return;
   }
-  // Graphic controls stay below every windowed control of the same container.
-  auto firstWindowed = std::find_if(zorder_.begin(), zorder_.end(), [](TControl* x) { return x->IsWindowed(); });
+  // Graphic controls stay below every windowed control of the same container, so the windowed ones are always the
+  // top of the order; the few of them are passed from the top down.
+  auto firstWindowed = zorder_.end();
+  while (firstWindowed != zorder_.begin() && (*std::prev(firstWindowed))->IsWindowed()) --firstWindowed;
   zorder_.insert(firstWindowed, c);
 }
 
@@ -66,17 +71,7 @@ void TLabel::SetCaption(const std::string& text) {
   if (AutoSize && Measure) Measure(*this);
 }
 
-std::string TImage::PictureDir;
-
-void TImage::LoadPicture(const std::string& fileName) {
-  QImage img;
-  const bool relative = !fileName.empty() && fileName.front() != '/';
-  const std::string path = relative && !PictureDir.empty() ? PictureDir + "/" + fileName : fileName;
-  if (!img.load(QString::fromStdString(path))) {
-    throw EFOpenError("Datei \"" + fileName + "\" kann nicht geöffnet werden.");
-  }
-  Picture = img.convertToFormat(QImage::Format_RGB32);
-}
+void TImage::LoadPicture(const std::string& fileName) { Picture = PictureCache::Load(fileName); }
 
 int32_t TPanel::OriginX() const {
   int32_t x = 0, y = 0;

@@ -140,10 +140,9 @@ class TImage : public TControl {
  public:
   QImage Picture;  // drawn at natural size from the top-left corner
   bool Transparent = false;
-  // Loads a bitmap file relative to PictureDir (the working directory when empty); throws EFOpenError when it
-  // cannot be read. The message names the file as the game names it.
+  // Shows a bitmap file named relative to the picture directory (PictureCache), read once per run and shared with every other
+  // control that shows it; throws EFOpenError when it cannot be read.
   void LoadPicture(const std::string& fileName);
-  static std::string PictureDir;
 };
 
 class TPanel : public TControl, public TContainer {

@@ -1,10 +1,7 @@
 // Booking of won games into the record tables.
 #include "store/Statistics.h"
 
-#include <cstdio>
 #include <utility>
-
-namespace tarmelune {
 
 void Statistics::ResetRecords() {
   for (size_t i = 1; i < BestGames.size(); ++i) BestGames[i] = RecordEntry{1000, ""};
@@ -12,12 +9,6 @@ void Statistics::ResetRecords() {
 }
 
 std::string NumText(int32_t n) { return std::to_string(n); }
-
-std::string FormatWinStamp(int year, int month, int day, int hour, int minute) {
-  char buf[80];
-  std::snprintf(buf, sizeof buf, "%02d.%02d.%04d %02d:%02d", day, month, year, hour, minute);
-  return buf;
-}
 
 namespace {
 
@@ -72,5 +63,3 @@ bool BookWin(Statistics& s, int32_t moveCount, int32_t gameNumber, const std::st
 
   return asked;
 }
-
-}  // namespace tarmelune

@@ -7,8 +7,6 @@
 #include <optional>
 #include <string>
 
-namespace tarmelune {
-
 struct RecordEntry {
   int32_t Moves = 0;
   std::string Text;
@@ -29,9 +27,6 @@ struct Statistics {
 
 std::string NumText(int32_t n);
 
-// "dd.mm.yyyy hh:mm", the stamp a won game is listed with.
-std::string FormatWinStamp(int year, int month, int day, int hour, int minute);
-
 // nullopt: the player only saw a "Neuer Rekord" information box, so no name goes with the record.
 // A string: the player was offered an input box and this is what came back ("" when cancelled).
 using AskName = std::function<std::optional<std::string>()>;
@@ -39,5 +34,3 @@ using AskName = std::function<std::optional<std::string>()>;
 // Counts the win and files it into the record tables; the player is asked for a name at most once.
 // Returns true when the game entered at least one table.
 bool BookWin(Statistics& s, int32_t moveCount, int32_t gameNumber, const std::string& winStamp, const AskName& ask);
-
-}  // namespace tarmelune

@@ -1,5 +1,12 @@
-// The card sprite: face names, face loading and the two-colour mask that shows a selected card.
+// The card sprite: face names and loading, the mask that shows a selected card, and the start check of the set.
 #include "table/Card.h"
+
+#include "platform/PictureCache.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <vector>
 
 TCard::TCard() {
   Left = 5;
@@ -27,18 +34,23 @@ void TCard::MarkCard() {
   if (Marked) return;
   Marked = true;
   const QRgb ink = (Suit == 1 || Suit == 2) ? qRgb(255, 0, 0) : qRgb(0, 0, 0);
-  const QRgb white = qRgb(255, 255, 255);
-  const QRgb black = qRgb(0, 0, 0);
-  if (Picture.format() != QImage::Format_RGB32) Picture = Picture.convertToFormat(QImage::Format_RGB32);
-  for (int y = 0; y < Picture.height(); ++y) {
-    auto* line = reinterpret_cast<QRgb*>(Picture.scanLine(y));
-    for (int x = 0; x < Picture.width(); ++x)
-      line[x] = (qRgb(qRed(line[x]), qGreen(line[x]), qBlue(line[x])) == ink) ? white : black;
-  }
+  Picture = vcl::PictureCache::Mask(Picture, ink);
 }
 
 void TCard::UnmarkCard() {
   if (!Marked) return;
   Marked = false;
   SetFace();
+}
+
+std::string ReadCardSet() {
+  std::vector<std::string> names{"back.bmp"};
+  for (const char* suit : {"c", "d", "h", "s"})
+    for (int rank = 1; rank <= 13; ++rank) names.push_back(suit + std::to_string(rank) + ".bmp");
+  for (const std::string& name : names) {
+    const QFileInfo f(QDir::current().filePath(QString::fromStdString(vcl::PictureCache::PathOf("set/" + name))));
+    if (!f.isFile() || !f.isReadable()) return f.absoluteFilePath().toStdString();
+    vcl::PictureCache::Preload("set/" + name);
+  }
+  return {};
 }

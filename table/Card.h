@@ -24,3 +24,8 @@ class TCard : public vcl::TImage {
   static constexpr int CardWidth = 71;
   static constexpr int CardHeight = 96;
 };
+
+// Checks the card set below the working directory ("set/back.bmp" and the 52 faces) and reads each file into the
+// picture cache on the way. Returns the full path of the first file that is missing or unreadable, or an empty
+// string when the set is complete.
+std::string ReadCardSet();

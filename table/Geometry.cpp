@@ -13,7 +13,7 @@ int32_t Geometry::RowY(int32_t row) const {
   return (row - 1) * M(RowStep) + M(RowTop) - v;
 }
 
-void Geometry::ArrangeTable(TableControls& c) const {
+void Geometry::ArrangeTable(const TableControls& c) const {
   c.Kartenstapel->Left = M(StockLeft);
   c.Kartenstapel->Top = M(StockTop);
   c.Stapelzahl->Top = M(CounterTop);

@@ -52,7 +52,7 @@ class Geometry {
   int32_t FoundationLeft(int32_t p) const { return M(StockLeft) + p; }
   int32_t FoundationTop(int32_t f) const { return M(FoundTop) + f * M(FoundStep); }
 
-  void ArrangeTable(TableControls& c) const;
+  void ArrangeTable(const TableControls& c) const;
 
  private:
   const vcl::TForm& form_;

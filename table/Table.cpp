@@ -103,3 +103,12 @@ void Table::PositionFoundationCard(int32_t card) {
   sprite->Top = geo_.FoundationTop(-CardPos[card].Col);
   sprite->Left = geo_.FoundationLeft(-CardPos[card].Row);
 }
+
+void Table::Relayout() {
+  geo_.ArrangeTable(Fixed);
+  for (int32_t c = 1; c <= 10; ++c) LayoutColumn(1, c);
+  if (FamiliesDone > 0) {
+    for (int32_t n = 1; n <= 104; ++n)
+      if (CardPos[n].Col < 0) PositionFoundationCard(n);
+  }
+}

@@ -33,6 +33,7 @@ class Table {
   explicit Table(Geometry& geometry) : geo_(geometry) {}
 
   std::array<TCard*, 106> Cards{};  // 1..104 playing cards, 105 the stock sprite
+  TableControls Fixed;              // the controls the layout places besides the cards
   std::array<CellPos, 105> CardPos{};
   int32_t Grid[MaxRows + 1][11] = {};    // [row 1..100][col 1..10]
   int32_t Foundation[14][9] = {};        // [position 1..13][family 1..8]
@@ -65,6 +66,9 @@ class Table {
 
   // Draws a foundation card at its pile position (window pixels, no scroll offset).
   void PositionFoundationCard(int32_t card);
+
+  // Lays the whole table out in the current layout: the fixed controls, every column and the foundation.
+  void Relayout();
 
   Geometry& Geo() { return geo_; }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/Tarmelune.h"
+#include "dialogs/Misch.h"
 
 #include <deque>
 #include <functional>
@@ -41,12 +42,16 @@ class FakeWindows : public IWindows {
     d.FormActivate();
     return vcl::TModalResult::mrOk;
   };
+  MischSession mischSession;
   std::deque<std::string> typedNames;
   std::vector<std::string> log;
 
-  vcl::TModalResult ShowMisch(TMisch& d) override {
+  vcl::TModalResult AskGameNumber(const GameNumberRequest& request, int32_t& chosen) override {
     log.push_back("Misch");
-    return misch(d);
+    TMisch& d = mischSession.Open(request);
+    const vcl::TModalResult result = misch(d);
+    chosen = d.Spielnummer.Value();
+    return result;
   }
   void ShowStatistik() override { log.push_back("Statistik"); }
   void ShowHelp() override { log.push_back("Hilfe"); }

@@ -1,4 +1,5 @@
 // The card sprite: face names, the two-colour mask of a selected card and what happens when a face is missing.
+#include "platform/PictureCache.h"
 #include "table/Card.h"
 #include "tests/TestSupport.h"
 
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 
 namespace {
@@ -30,10 +32,48 @@ TEST(CardFace, NamesFollowSuitLetterAndRank) {
   }
 }
 
-// Runs a test in a directory of its own, with a card set made of a few hand-drawn faces.
+// A start reads each picture of the set once, whether the start check read it ahead or the table asked first;
+// deals, marks and moves read none again, and the sprites of one face share its picture, plain and marked.
+TEST(CardPictures, EachFileIsReadOnceAndSharedByEverySpriteOfItsFace) {
+  for (bool checked : {true, false}) {
+    SCOPED_TRACE(checked ? "start check first" : "table first");
+    vcl::PictureCache::Clear();
+    if (checked) {
+      EXPECT_EQ(ReadCardSet(), "");
+    }
+    TestTable t;
+    EXPECT_EQ(vcl::PictureCache::FileReads(), 53);
+    t.Deal(17);
+    t.Click(t.CX(37), t.CY(37));
+    t.Click(t.CX(41), t.CY(41));
+    t.Click(t.CX(33), t.CY(33));
+    t.Click(t.CX(33), t.CY(33));
+    t.form->engeAuslage1->Click();
+    EXPECT_EQ(vcl::PictureCache::FileReads(), 53);
+
+    std::array<TCard*, 53> first{};
+    for (int32_t i = 1; i <= 104; ++i) {
+      TCard* card = t.form->Cards[i];
+      TCard*& twin = first[card->CardValue];
+      if (!twin) {
+        twin = card;
+        continue;
+      }
+      EXPECT_EQ(card->Picture.cacheKey(), twin->Picture.cacheKey()) << card->ImageName;
+      card->MarkCard();
+      twin->MarkCard();
+      EXPECT_EQ(card->Picture.cacheKey(), twin->Picture.cacheKey()) << card->ImageName;
+    }
+    EXPECT_EQ(vcl::PictureCache::FileReads(), 53);
+  }
+}
+
+// Runs a test in a directory of its own, with a card set made of a few hand-drawn faces. The pictures read so far
+// came from another directory.
 class FixtureSet : public ::testing::Test {
  protected:
   void SetUp() override {
+    vcl::PictureCache::Clear();
     old_ = std::filesystem::current_path();
     ASSERT_TRUE(dir_.isValid());
     QDir(dir_.path()).mkdir("set");
@@ -51,7 +91,10 @@ class FixtureSet : public ::testing::Test {
     spade.setPixel(5, 5, qRgb(0, 0, 0));
     ASSERT_TRUE(spade.save("set/s1.bmp", "BMP"));
   }
-  void TearDown() override { std::filesystem::current_path(old_); }
+  void TearDown() override {
+    std::filesystem::current_path(old_);
+    vcl::PictureCache::Clear();
+  }
 
   QImage queen_;
 
@@ -127,6 +170,14 @@ TEST_F(FixtureSet, AMissingFaceStopsTheOperationWithTheFileNamed) {
     EXPECT_NE(std::string(e.what()).find("set/c2.bmp"), std::string::npos) << e.what();
   }
   EXPECT_EQ(card.ImageName, "c2.bmp");
+}
+
+TEST_F(FixtureSet, TheStartCheckNamesTheFirstMissingFileAndReadsNoFurther) {
+  EXPECT_EQ(ReadCardSet(), QDir::current().absoluteFilePath("set/back.bmp").toStdString());
+  EXPECT_EQ(vcl::PictureCache::FileReads(), 0);
+  QImage(71, 96, QImage::Format_RGB32).save("set/back.bmp", "BMP");
+  EXPECT_EQ(ReadCardSet(), QDir::current().absoluteFilePath("set/c1.bmp").toStdString());
+  EXPECT_EQ(vcl::PictureCache::FileReads(), 1);
 }
 
 TEST_F(FixtureSet, TheMainWindowReportsAMissingBackWhenItBuildsTheTable) {

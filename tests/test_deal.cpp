@@ -244,7 +244,7 @@ TEST(Deal, TableAfterADeal) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.caption);
     TestTable t;
-    if (c.narrow) t.form->engeAuslage1Click(nullptr);
+    if (c.narrow) t.form->engeAuslage1->Click();
     // Leftovers of an earlier game that the deal must reset or keep.
     t.Deal(3);
     t.G().MoveCount = 12;

@@ -48,17 +48,6 @@ void ExpectAt(const vcl::TControl* c, Spot s) {
   EXPECT_EQ(c->Top, s.top) << c->Name;
 }
 
-TableControls FixedControls(TTarmelune& f) {
-  TableControls c;
-  c.Kartenstapel = f.Kartenstapel;
-  c.Stapelzahl = f.Stapelzahl;
-  c.Zugzahllabel = f.Zugzahllabel;
-  c.Fertigbereich = f.Fertigbereich;
-  c.Bemerkung = f.Bemerkung;
-  c.Places = f.Places;
-  return c;
-}
-
 int ZIndex(const vcl::TForm& f, const vcl::TControl* c) {
   const auto& z = f.ZOrder();
   return static_cast<int>(std::find(z.begin(), z.end(), c) - z.begin());
@@ -160,8 +149,7 @@ TEST_P(LayoutPlaces, ScrolledRightCellsAndLabelsFollowButRightHandControlsDoNot)
   t.Deal(5);
   f.HorzScrollBar.Range = 2000;
   f.ScrollTo(50, 0);
-  TableControls fixed = FixedControls(f);
-  f.Geo.ArrangeTable(fixed);
+  f.Geo.ArrangeTable(f.Tab.Fixed);
 
   ExpectAt(f.Kartenstapel, l.stock);
   ExpectAt(f.Stapelzahl, l.counter);

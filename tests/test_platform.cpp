@@ -1,4 +1,5 @@
-// The control layer: z-order, the hit test, click and double-click routing, the drag service, timer and menu.
+// The control layer: z-order, hit test, click and double-click routing, drag service, timer, menu; the win stamp.
+#include "platform/SystemClock.h"
 #include "platform/Vcl.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +130,26 @@ TEST_F(DragFixture, ReleaseBeforeTheThresholdEndsThePendingDragWithoutTarget) {
   EXPECT_FALSE(form.DragPending());
 }
 
+TEST_F(DragFixture, TheDragStartsAtTheStartDistanceAlongEitherAxis) {
+  ASSERT_EQ(TForm::DefaultDragThreshold, 5);
+  struct Case {
+    int dx, dy;
+    bool starts;
+  };
+  const Case cases[] = {{4, 0, false}, {5, 0, true},  {6, 0, true},  {0, 4, false},  {0, 5, true},
+                        {0, 6, true},  {-5, 0, true}, {0, -5, true}, {-4, 4, false}, {4, -4, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.dx) + "," + std::to_string(c.dy));
+    source->Enabled = true;
+    form.MouseDown(310, 310, TMouseButton::mbLeft, 0, false);
+    form.MouseMove(310 + c.dx, 310 + c.dy);
+    EXPECT_EQ(form.Dragging(), c.starts);
+    EXPECT_EQ(form.DragPending(), !c.starts);
+    form.MouseUp(310 + c.dx, 310 + c.dy, TMouseButton::mbLeft);
+    EXPECT_FALSE(form.Dragging() || form.DragPending());
+  }
+}
+
 TEST_F(DragFixture, DropOnAnAcceptingControlThenEndDrag) {
   form.MouseDown(310, 310, TMouseButton::mbLeft, 0, false);
   form.MouseMove(320, 320);  // over the source itself: disabled, so the bare form answers
@@ -256,6 +277,11 @@ TEST(PlatformForm, ScrollingShiftsEveryControlAndEnterPressesTheDefaultButton) {
   panel->Visible = true;
   EXPECT_TRUE(form.KeyEnter());
   EXPECT_EQ(pressed, 1);
+}
+
+TEST(FormatWinStamp, ZeroPaddedGermanDateAnd24hTime) {
+  EXPECT_EQ(FormatWinStamp(2024, 3, 5, 9, 7), "05.03.2024 09:07");
+  EXPECT_EQ(FormatWinStamp(1999, 12, 31, 23, 59), "31.12.1999 23:59");
 }
 
 }  // namespace

@@ -83,6 +83,10 @@ TEST(Cp1252, UnencodableAndInvalidInputBecomesQuestionMarks) {
       {"\xC3(", "?("},               // bad continuation is not swallowed
       {"\xE2\x82z", "?z"},           // truncated three-byte sequence
       {"\xC0\xAF", "??"},            // overlong form
+      {"\xE0\x9F\xBF", "???"},       // overlong three-byte form of U+07FF
+      {"\xE0\xA0\x80", "?"},         // U+0800, the first real three-byte character
+      {"\xF0\x8F\xBF\xBF", "????"},  // overlong four-byte form of U+FFFF
+      {"\xF0\x90\x80\x80", "?"},     // U+10000, the first real four-byte character
       {"\xED\xA0\x80", "???"},       // encoded surrogate
       {"\xF4\x90\x80\x80", "????"},  // above U+10FFFF
       {"\xFF\xFE", "??"},
@@ -221,11 +225,13 @@ TEST(Rtf, BrokenInputIsRejected) {
   for (const std::string& input : cases) EXPECT_FALSE(vcl::ParseRtf(input)) << input;
 }
 
-TEST(Rtf, NestingUpToTheLimitIsAccepted) {
+TEST(Rtf, NestingIsAcceptedUpToTheLimitAndNoFurther) {
   // The document group counts, so 99 more groups reach the limit of 100.
   const auto doc = vcl::ParseRtf("{\\rtf1 " + std::string(99, '{') + "x" + std::string(100, '}'));
   ASSERT_TRUE(doc);
   EXPECT_EQ(Flatten(*doc), "x");
+  // One group more is one past the limit.
+  EXPECT_FALSE(vcl::ParseRtf("{\\rtf1 " + std::string(100, '{') + "x" + std::string(101, '}')));
   EXPECT_TRUE(vcl::ParseRtf(std::string("{\\rtf1 x}\0\r\n", 12)));  // padding after the end
 }
 
@@ -321,15 +327,15 @@ TEST_F(LoadRichTextFileTest, SizeLimit) {
 using TextWindowTest = TempDir;
 
 TEST_F(TextWindowTest, MissingOrBrokenFileKeepsBuiltinText) {
-  EXPECT_EQ(MakeHelptext(dir_.string()).Content, tarmelune::BuiltinHelpText());
-  EXPECT_EQ(MakeLizenztext(dir_.string()).Content, tarmelune::BuiltinTermsText());
+  EXPECT_EQ(MakeHelptext(dir_.string()).Content, BuiltinHelpText());
+  EXPECT_EQ(MakeLizenztext(dir_.string()).Content, BuiltinTermsText());
 
   Write("tarmelunehilfe.rtf", "{\\rtf1 Hilfe{\\b aus der Datei\\par}");
-  EXPECT_EQ(MakeHelptext(dir_.string()).Content, tarmelune::BuiltinHelpText());
+  EXPECT_EQ(MakeHelptext(dir_.string()).Content, BuiltinHelpText());
 
-  TTextWindow window("T", 0, 0, 10, 10, 12, tarmelune::BuiltinTermsText());
+  TTextWindow window("T", 0, 0, 10, 10, 12, BuiltinTermsText());
   EXPECT_FALSE(window.LoadFromFile((dir_ / "tarmelunehilfe.rtf").string()));
-  EXPECT_EQ(window.Content, tarmelune::BuiltinTermsText());
+  EXPECT_EQ(window.Content, BuiltinTermsText());
 }
 
 TEST_F(TextWindowTest, ReadableFileReplacesBuiltinText) {

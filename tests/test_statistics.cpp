@@ -1,6 +1,6 @@
 // Tests for booking won games into the record tables and for the statistics window contents.
-#include "../dialogs/Statistik.h"
-#include "../store/Statistics.h"
+#include "dialogs/Statistik.h"
+#include "store/Statistics.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-
-using namespace tarmelune;
 
 namespace {
 
@@ -49,11 +47,6 @@ TEST(NumText, Decimal) {
       {0, "0"}, {7, "7"}, {-7, "-7"}, {1000, "1000"}, {INT32_MAX, "2147483647"}, {INT32_MIN, "-2147483648"},
   };
   for (const auto& c : cases) EXPECT_EQ(NumText(c.n), c.text) << c.n;
-}
-
-TEST(FormatWinStamp, ZeroPaddedGermanDateAnd24hTime) {
-  EXPECT_EQ(FormatWinStamp(2024, 3, 5, 9, 7), "05.03.2024 09:07");
-  EXPECT_EQ(FormatWinStamp(1999, 12, 31, 23, 59), "31.12.1999 23:59");
 }
 
 TEST(BookWin, FirstWinFillsTopOfBothTablesAndAsksOnce) {

@@ -463,6 +463,22 @@ TEST(WinBooking, EighthFamilyOfAnUncountedGameIsNoWin) {
   EXPECT_EQ(t.G().Stats.BestGames[1].Moves, 1000);
 }
 
+// A game whose moves are counted may be won without a move (all families laid by the stock); only a negative
+// count marks a game that is not counted.
+TEST(WinBooking, ACountOfZeroMovesIsCountedAndMinusOneIsNot) {
+  for (int32_t moves : {0, -1}) {
+    SCOPED_TRACE(moves);
+    LastFamily t;
+    t.G().MoveCount = moves;
+    DoubleClickCard(t, 1);
+    const bool won = moves == 0;
+    EXPECT_EQ(t.G().Stats.Wins, won ? 1 : 0);
+    EXPECT_EQ(t.G().GameActive, !won);
+    EXPECT_EQ(t.G().Stats.BestGames[1].Moves, won ? 0 : 1000);
+    EXPECT_EQ(t.form->Label2->Visible, won);
+  }
+}
+
 // A whole game through the handlers: two moves bring the outside pieces home, six deals bring the low cards (two
 // of them crossed between neighbouring columns and sorted out through an empty column), and the eight families
 // leave by every way there is.

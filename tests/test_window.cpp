@@ -358,8 +358,8 @@ TEST_F(WindowFixture, MessageAndInputBoxesAreGermanAndWideEnoughForTheirTitles) 
 
 // The real statistics window, grabbed while it is open and then closed, as the player would close it.
 struct StatsWindows : FakeWindows {
-  const tarmelune::Statistics* stats = nullptr;
-  tarmelune::TStatistik model;
+  const Statistics* stats = nullptr;
+  TStatistik model;
   QImage shot;
   int shown = 0;
   void ShowStatistik() override {
@@ -376,7 +376,7 @@ struct StatsWindows : FakeWindows {
       }
       w->close();
     });
-    tarmelune::ShowStatistikModal(model, *stats, nullptr);
+    ShowStatistikModal(model, *stats, nullptr);
   }
 };
 

@@ -1,0 +1,68 @@
+// The platform's modal boxes on Qt. Each box carries the program's name as its title.
+#include "platform/QtBoxes.h"
+
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QSpacerItem>
+
+namespace {
+
+// The width a box needs so that the window manager can show its whole title beside the title bar's icon and
+// buttons; Qt sizes boxes by their content alone.
+int TitleWidth(const QString& title) {
+  QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+  font.setBold(true);
+  return QFontMetrics(font).horizontalAdvance(title) + 160;
+}
+
+void ShowBox(QWidget* parent, QMessageBox::Icon icon, const std::string& text) {
+  QMessageBox box(icon, QStringLiteral("Tarmelune"), QString::fromStdString(text), QMessageBox::Ok, parent);
+  // A message box fixes its own size from its grid; a spacer row across the grid is what widens it.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+    grid->addItem(new QSpacerItem(TitleWidth(box.windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+  box.exec();
+}
+
+}  // namespace
+
+std::string QtInputBox(QWidget* parent, const std::string& caption, const std::string& prompt, const std::string& def) {
+  QInputDialog box(parent);
+  box.setWindowTitle(QString::fromStdString(caption));
+  box.setLabelText(QString::fromStdString(prompt));
+  box.setTextValue(QString::fromStdString(def));
+  // The box keeps itself at the size of its layout; a wider prompt label is what widens it.
+  if (auto* label = box.findChild<QLabel*>()) label->setMinimumWidth(TitleWidth(box.windowTitle()));
+  return box.exec() == QDialog::Accepted ? box.textValue().toStdString() : def;
+}
+
+void QtInfoBox(QWidget* parent, const std::string& text) { ShowBox(parent, QMessageBox::Information, text); }
+
+void QtErrorBox(QWidget* parent, const std::string& text) { ShowBox(parent, QMessageBox::Critical, text); }
+
+namespace {
+
+// "Textfile|*.txt" becomes "Textfile (*.txt)"; several pairs are separated by ";;".
+QString QtFilter(const std::string& filter) {
+  const QStringList parts = QString::fromStdString(filter).split('|');
+  QStringList out;
+  for (int i = 0; i + 1 < parts.size(); i += 2) out << parts[i] + " (" + parts[i + 1] + ")";
+  return out.join(";;");
+}
+
+}  // namespace
+
+std::optional<std::string> QtFileDialog(QWidget* parent, const FileDialogSpec& spec, bool save) {
+  QFileDialog dialog(parent, QString::fromStdString(spec.Title), QString(), QtFilter(spec.Filter));
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(save ? QFileDialog::AnyFile : (spec.MustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
+  if (!spec.DefaultExt.empty()) dialog.setDefaultSuffix(QString::fromStdString(spec.DefaultExt));
+  if (!spec.FileName.empty()) dialog.selectFile(QString::fromStdString(spec.FileName));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().first().toStdString();
+}
