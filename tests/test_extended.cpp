@@ -454,6 +454,37 @@ TEST(ExtendedMoves, DoubleClickNeverParks) {
   EXPECT_TRUE(Lies(t, layout));
 }
 
+// The one-suit top part dragged by the pointer while two pieces are parked: wherever the release ends the drag,
+// the pieces come back below the run, in the column that takes it or in its own.
+TEST(ExtendedMoves, DraggedTopPartTakesItsParkedPiecesAlong) {
+  const Columns layout = With(kBase, {{7, "cA h3 sB dK d6"}, {10, ""}});
+  struct Case {
+    const char* name;
+    bool ontoColumn5;  // else over the bare table, left of the first place label
+    Columns after;
+  };
+  for (const Case& c :
+       std::vector<Case>{{"dropped onto the c10 of column 5", true, {{2, "hK cD d3"}, {5, "hA s2 c10 s9 s8 h7 h6 c5"}}},
+                         {"dropped nowhere", false, {}}}) {
+    SCOPED_TRACE(c.name);
+    Board t(layout);
+    const int32_t head = t.T().Grid[4][2];
+    t.form->MouseDown(t.CX(head), t.CY(head), TMouseButton::mbLeft, 0, false);
+    ASSERT_EQ(Stack(t), (std::vector<std::string>{"6,7,0", "1,10,1"}));
+    const int32_t c10 = t.T().ColumnTop[5];
+    const int x = c.ontoColumn5 ? t.CX(c10) : 3, y = c.ontoColumn5 ? t.CY(c10) + 20 : 300;
+    for (int step = 1; step <= 4; ++step)
+      t.form->MouseMove(t.CX(head) + (x - t.CX(head)) * step / 4, t.CY(head) + (y - t.CY(head)) * step / 4);
+    ASSERT_TRUE(t.G().DragMoved);
+    t.form->MouseUp(x, y, TMouseButton::mbLeft);
+    EXPECT_EQ(t.G().SelectedCard, 0);
+    EXPECT_EQ(t.T().StashDepth, 0);
+    EXPECT_EQ(t.MarkedCount(), 0);
+    EXPECT_TRUE(Lies(t, With(layout, c.after)));
+    EXPECT_EQ(t.G().MoveCount, c.ontoColumn5 ? 1 : 0);
+  }
+}
+
 // A new deal takes the parked pieces with the rest of the table; nothing is left of the selection.
 TEST(ExtendedMoves, NewDealDuringASelectionStartsClean) {
   Board t(With(kBase, {{7, "cA h3 sB dK d6"}, {10, ""}}));

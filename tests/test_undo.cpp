@@ -488,6 +488,33 @@ TEST(TakeBack, LongGamesGoBackStepByStepToTheirDeal) {
   }
 }
 
+// An extended move that parked two pieces is one step: taking it back puts the whole mixed run, pieces and all,
+// into its old column again and empties the columns that lent it room.
+TEST(TakeBack, ExtendedMoveComesBackWhole) {
+  TestTable t;
+  t.ClearTable();
+  t.form->erweitert->Checked = true;
+  t.SetColumn(2, {"hK", "cD", "d3", "s9", "s8", "h7", "h6", "c5"}, 1);
+  t.SetColumn(5, {"hA", "s2", "c10"}, 9);
+  t.SetColumn(7, {"cA", "h3", "sB", "dK", "d6"}, 12);
+  t.SetColumn(1, {"cK", "h2"}, 17);
+  t.SetColumn(3, {"dA", "c2", "sK", "hB", "hA", "c4", "d10"}, 19);
+  t.SetColumn(4, {"dB"}, 26);
+  t.SetColumn(6, {"sD"}, 27);
+  t.SetColumn(8, {"hB"}, 28);
+  t.SetColumn(9, {"cD"}, 29);
+  const std::vector<std::string> before = TableState(t);
+  ClickCard(t, 4);  // s9: c5 is parked on the d6 of column 7, h7 h6 in the empty column 10
+  ASSERT_EQ(t.T().StashDepth, 2);
+  ClickCard(t, 11);  // onto the c10 of column 5
+  ASSERT_EQ(t.T().CardPos[8], (CellPos{8, 5}));
+  ASSERT_EQ(StepCount(t.G().Hist), 1u);
+  TakeBack(t);
+  EXPECT_EQ(Differences(before, TableState(t)), "");
+  EXPECT_EQ(PictureFaults(t), "");
+  EXPECT_TRUE(t.G().Hist.Empty());
+}
+
 // ---------------------------------------------------------------- the solution path
 
 TEST(SolutionPath, CardNames) {

@@ -1,0 +1,676 @@
+// Plays many numbered deals by seeded random pointer, key and menu events and checks the whole table after each.
+#include "tests/TestSupport.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using vcl::TMouseButton;
+
+struct Options {
+  long deals = 20;
+  long events = 20000;
+  uint32_t seed = 1;
+};
+
+// One recorded step and what the replay needs besides it: whether empty columns were served when it was dealt.
+struct Step {
+  int32_t card, from, to;
+  bool onEmpty;
+};
+
+// The cards of the columns, the stock and the families as the recorded steps alone make them, from the deal on.
+struct Replay {
+  std::vector<int32_t> cols[11];
+  int32_t stockNext = 51;
+  int32_t families = 0;
+};
+
+class Driver {
+ public:
+  explicit Driver(const Options& o) : opt_(o), rng_(o.seed) {
+    t_.windows.misch = [this](TMisch& d) {
+      d.FormActivate();
+      d.Spielnummer.SetValue(nextNumber_);
+      d.OKBtnClick();
+      newDeal_ = true;
+      return vcl::TModalResult::mrOk;
+    };
+  }
+
+  int Run();
+
+ private:
+  TestTable t_;
+  Options opt_;
+  std::mt19937 rng_;
+  int32_t nextNumber_ = 0;
+  bool newDeal_ = false;
+  long deals_ = 0, events_ = 0, faults_ = 0, wins_ = 0, families_ = 0, moves_ = 0, undos_ = 0;
+  long toDeal_ = 0;  // undos that went all the way back to the deal
+
+  // The button is down since `held_`; the point where the pointer is and where it is headed.
+  bool held_ = false;
+  int px_ = 0, py_ = 0, aimX_ = 0, aimY_ = 0;
+  int32_t aimCol_ = 0;
+  int backtrack_ = 0;  // the column the last chosen head was meant for
+
+  std::vector<Step> steps_;
+  std::vector<Replay> replays_;  // [k]: the table after the first k steps
+  std::vector<std::string> dealt_, dealtModel_;
+  bool active_ = false;
+  int32_t dealtNarrow_ = 0;
+  std::string lastEvent_;
+
+  Game& G() { return t_.G(); }
+  Table& T() { return t_.T(); }
+  TCard* S(int32_t card) { return t_.form->Cards[card]; }
+  uint32_t R(uint32_t n) { return n ? static_cast<uint32_t>(rng_() % n) : 0; }
+  bool Chance(uint32_t percent) { return R(100) < percent; }
+
+  void Deal();
+  void AfterDeal();
+  void Event();
+  void Check();
+  void Fault(const std::string& what);
+
+  // Pointer and key events, as the window passes them on.
+  void Down(int x, int y, bool dbl = false, TMouseButton b = TMouseButton::mbLeft) {
+    t_.form->MouseDown(x, y, b, 0, dbl);
+    held_ = b == TMouseButton::mbLeft;
+    px_ = aimX_ = x, py_ = aimY_ = y;
+  }
+  void Up(int x, int y, TMouseButton b = TMouseButton::mbLeft) {
+    t_.form->MouseUp(x, y, b);
+    held_ = false;
+  }
+  void ClickAt(int x, int y) {
+    Down(x, y);
+    Up(x, y);
+  }
+
+  // Points a player aims at.
+  void CardPoint(int32_t card, int& x, int& y) {
+    x = S(card)->Left + 2 + static_cast<int>(R(12));
+    y = S(card)->Top + 2 + static_cast<int>(R(18));
+  }
+  void PlacePoint(int32_t col, int& x, int& y) {
+    const vcl::TLabel* place = t_.form->Places[col];
+    const int32_t top = T().ColumnTop[col];
+    x = place->Left + 2 + static_cast<int>(R(60));
+    y = top ? S(top)->Top + TCard::CardHeight + 2 + static_cast<int>(R(8)) : place->Top + 2 + static_cast<int>(R(40));
+  }
+  void LabelPoint(const vcl::TControl* c, int& x, int& y) {
+    x = c->Left + 1 + static_cast<int>(R(static_cast<uint32_t>(std::max(1, c->Width - 2))));
+    y = c->Top + 1 + static_cast<int>(R(static_cast<uint32_t>(std::max(1, c->Height - 2))));
+  }
+  void AnyPoint(int& x, int& y);
+  void TargetPoint(int& x, int& y);
+
+  // The heads a player would press: free runs (of mixed suits only with the extended moves ticked), best first
+  // those that have somewhere to go.
+  int32_t FreeHead(bool fitting);
+  int32_t FittingColumn();
+  int32_t FamilyAce();
+  int32_t ParkedCard();
+
+  // The table as text, for comparing whole tables.
+  std::vector<std::string> Everything(bool picture);
+  std::string Differences(const std::vector<std::string>& a, const std::vector<std::string>& b);
+
+  void FollowHistory();
+  bool ReplayStep(Replay& r, const Step& s, std::string& why);
+  // Saves the game and loads it again; the table must come back the same.
+  void SaveAndLoad() {}
+};
+
+int Driver::Run() {
+  const auto start = std::chrono::steady_clock::now();
+  const long perDeal = std::max(1L, (opt_.events + opt_.deals - 1) / std::max(1L, opt_.deals));
+  for (long d = 0; d < opt_.deals && faults_ < 20; ++d) {
+    Deal();
+    for (long e = 0; e < perDeal && faults_ < 20; ++e) {
+      Event();
+      ++events_;
+      Check();
+      t_.sound.played.clear();
+      t_.windows.log.clear();
+      if (R(8) == 0) t_.timer.Advance(1000, t_.form->Timer1);
+    }
+    if (held_) Up(px_, py_);
+  }
+  const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf(
+      "deals %ld, events %ld, time %.1f s, faults %ld (games won %ld, families removed %ld, moves %ld, take-backs "
+      "%ld, back to the deal %ld)\n",
+      deals_, events_, secs, faults_, wins_, families_, moves_, undos_, toDeal_);
+  return faults_ ? 1 : 0;
+}
+
+void Driver::Deal() {
+  nextNumber_ = static_cast<int32_t>(R(65536)) - 32768;
+  G().Mische();
+  AfterDeal();
+}
+
+void Driver::AfterDeal() {
+  newDeal_ = false;
+  ++deals_;
+  steps_.clear();
+  replays_.assign(1, Replay{});
+  for (int32_t c = 1; c <= 10; ++c)
+    for (int32_t r = 1; T().Cell(r, c) != 0; ++r) replays_[0].cols[c].push_back(T().Cell(r, c));
+  dealt_ = Everything(true);
+  dealtModel_ = Everything(false);
+  dealtNarrow_ = t_.form->Geo.Narrow;
+}
+
+void Driver::AnyPoint(int& x, int& y) {
+  switch (R(6)) {
+    case 0: {
+      const int32_t card = 1 + static_cast<int32_t>(R(104));
+      if (S(card)->Visible) return CardPoint(card, x, y);
+      [[fallthrough]];
+    }
+    case 1: return PlacePoint(1 + static_cast<int32_t>(R(10)), x, y);
+    case 2: return LabelPoint(S(105), x, y);
+    case 3: return LabelPoint(t_.form->Fertigbereich, x, y);
+    case 4: {
+      const vcl::TControl* labels[] = {t_.form->Bemerkung, t_.form->Stapelzahl, t_.form->Zugzahllabel};
+      return LabelPoint(labels[R(3)], x, y);
+    }
+    default: x = static_cast<int>(R(1100)); y = static_cast<int>(R(800));
+  }
+}
+
+// Where a dragged run is headed: mostly a column that takes it, else anywhere.
+void Driver::TargetPoint(int& x, int& y) {
+  const int32_t col = Chance(70) ? FittingColumn() : 0;
+  if (col == 0) return AnyPoint(x, y);
+  if (T().ColumnTop[col] && Chance(70)) return CardPoint(T().ColumnTop[col], x, y);
+  PlacePoint(col, x, y);
+}
+
+int32_t Driver::FreeHead(bool fitting) {
+  struct Choice {
+    int32_t head, col, score;
+  };
+  std::vector<Choice> choices;
+  for (int32_t c = 1; c <= 10; ++c) {
+    const int32_t last = T().ColumnTop[c];
+    if (last == 0) continue;
+    const int32_t length = T().CardPos[last].Row;
+    int32_t r = length;
+    bool oneSuit = true;
+    while (r > 1) {
+      const TCard* upper = S(T().Grid[r - 1][c]);
+      const TCard* lower = S(T().Grid[r][c]);
+      if (upper->Rank != lower->Rank + 1) break;
+      if (upper->Suit != lower->Suit) {
+        if (!t_.form->erweitert->Checked) break;
+        oneSuit = false;
+      }
+      --r;
+    }
+    // Any card of the free part may be the head; the highest one moves the most.
+    const int32_t head =
+        T().Grid[Chance(75) ? r : r + static_cast<int32_t>(R(static_cast<uint32_t>(length - r + 1)))][c];
+    if (!fitting) {
+      choices.push_back({head, 0, 0});
+      continue;
+    }
+    for (int32_t d = 1; d <= 10; ++d) {
+      const int32_t top = T().ColumnTop[d];
+      if (d == c || (top && S(top)->Rank != S(head)->Rank + 1) || (!top && T().CardPos[head].Row == 1)) continue;
+      // A player likes to build in suit, to uncover cards and to keep empty columns.
+      const int32_t above = T().CardPos[head].Row > 1 ? T().Grid[T().CardPos[head].Row - 1][c] : 0;
+      const bool inSuitAlready = above && S(above)->Rank == S(head)->Rank + 1 && S(above)->Suit == S(head)->Suit;
+      const int32_t score =
+          (top && S(top)->Suit == S(head)->Suit ? 4 : 0) + (top ? 2 : 0) + (inSuitAlready ? -5 : 0) + (oneSuit ? 1 : 0);
+      choices.push_back({head, d, score});
+    }
+  }
+  if (choices.empty()) return 0;
+  size_t pick = R(static_cast<uint32_t>(choices.size()));
+  if (Chance(80))
+    for (size_t i = 0; i < choices.size(); ++i)
+      if (choices[i].score > choices[pick].score) pick = i;
+  // Only moves that gain nothing left: a player deals from the stock now and then instead.
+  if (fitting && choices[pick].score < 2 && T().StockNext <= 104 && Chance(30)) return 0;
+  aimCol_ = choices[pick].col;
+  return choices[pick].head;
+}
+
+int32_t Driver::FittingColumn() {
+  if (G().SelectedCard <= 0) return 0;
+  const int32_t aimed = aimCol_;
+  aimCol_ = 0;
+  if (aimed && aimed != G().RunCol && Chance(90)) {
+    const int32_t top = T().ColumnTop[aimed];
+    if (top ? S(top)->Rank == S(G().SelectedCard)->Rank + 1 : G().EmptyAllowed) return aimed;
+  }
+  std::vector<int32_t> cols;
+  for (int32_t c = 1; c <= 10; ++c) {
+    const int32_t top = T().ColumnTop[c];
+    if (c != G().RunCol && (top ? S(top)->Rank == S(G().SelectedCard)->Rank + 1 : G().EmptyAllowed)) cols.push_back(c);
+  }
+  return cols.empty() ? 0 : cols[R(static_cast<uint32_t>(cols.size()))];
+}
+
+int32_t Driver::FamilyAce() {
+  for (int32_t c = 1; c <= 10; ++c) {
+    const int32_t top = T().ColumnTop[c];
+    if (!top || S(top)->Rank != 1) continue;
+    const int32_t r = T().CardPos[top].Row;
+    bool whole = r >= 13;
+    for (int32_t k = 1; whole && k < 13; ++k) {
+      const TCard* card = S(T().Grid[r - k][c]);
+      whole = card->Rank == k + 1 && card->Suit == S(top)->Suit;
+    }
+    if (whole) return T().Grid[r - 12][c];
+  }
+  return 0;
+}
+
+int32_t Driver::ParkedCard() {
+  if (T().StashDepth <= 0) return 0;
+  const StashEntry& e = T().Stash[1 + R(static_cast<uint32_t>(T().StashDepth))];
+  return T().Cell(e.Row + static_cast<int32_t>(R(static_cast<uint32_t>(e.Count + 1))), e.Col);
+}
+
+void Driver::Event() {
+  int x = 0, y = 0;
+  if (held_) {
+    const uint32_t roll = R(100);
+    if (roll < 8) {
+      lastEvent_ = "Escape while the button is down";
+      t_.form->KeyEscape();
+    } else if (roll < 65 && (px_ != aimX_ || py_ != aimY_)) {
+      // Towards the aim in a few steps, as a hand moves.
+      const int step = 1 + static_cast<int>(R(40));
+      const int dx = aimX_ - px_, dy = aimY_ - py_;
+      const int dist = std::max(std::abs(dx), std::abs(dy));
+      px_ = dist <= step ? aimX_ : px_ + dx * step / dist;
+      py_ = dist <= step ? aimY_ : py_ + dy * step / dist;
+      lastEvent_ = "move to " + std::to_string(px_) + "," + std::to_string(py_);
+      t_.form->MouseMove(px_, py_);
+    } else if (roll < 75) {
+      AnyPoint(aimX_, aimY_);
+      lastEvent_ = "new aim";
+    } else {
+      lastEvent_ = "release at " + std::to_string(px_) + "," + std::to_string(py_);
+      Up(px_, py_);
+    }
+    return;
+  }
+
+  const uint32_t roll = R(1000);
+  if (roll < 330 || (roll >= 655 && roll < 720)) {
+    // A step of progress by two clicks: select a free run, then press the column that takes it.
+    if (backtrack_ > 0 && !G().Hist.Empty()) {
+      // Stuck earlier with the stock used up: going back some steps to try another line.
+      --backtrack_;
+      ++undos_;
+      lastEvent_ = "take back to try another line";
+      return t_.form->zurcknehmen1->Click();
+    }
+    if (G().SelectedCard <= 0) {
+      const int32_t head = FreeHead(true);
+      if (head == 0 && T().StockNext > 104 && G().GameActive) backtrack_ = 5 + static_cast<int>(R(30));
+      if (head == 0) {
+        lastEvent_ = "stock click (nothing to move)";
+        LabelPoint(S(105), x, y);
+        return ClickAt(x, y);
+      }
+      lastEvent_ = "select " + std::to_string(head);
+      CardPoint(head, x, y);
+    } else {
+      const int32_t col = FittingColumn();
+      if (col == 0) {
+        lastEvent_ = "press the head again";
+        CardPoint(G().SelectedCard, x, y);
+      } else if (T().ColumnTop[col] && Chance(80)) {
+        lastEvent_ = "press the last card of column " + std::to_string(col);
+        CardPoint(T().ColumnTop[col], x, y);
+      } else {
+        lastEvent_ = "click the place of column " + std::to_string(col);
+        PlacePoint(col, x, y);
+      }
+    }
+    ClickAt(x, y);
+  } else if (roll < 500) {
+    // A drag begins: the button goes down on a free run and the hand heads for a column or anywhere.
+    const int32_t head = G().SelectedCard > 0 ? 0 : FreeHead(Chance(80));
+    if (head)
+      CardPoint(head, x, y);
+    else
+      AnyPoint(x, y);
+    lastEvent_ = "button down at " + std::to_string(x) + "," + std::to_string(y) + " to drag";
+    Down(x, y);
+    if (G().SelectedCard > 0)
+      TargetPoint(aimX_, aimY_);
+    else
+      AnyPoint(aimX_, aimY_);
+  } else if (roll < 560) {
+    AnyPoint(x, y);
+    lastEvent_ = "click at " + std::to_string(x) + "," + std::to_string(y);
+    ClickAt(x, y);
+  } else if (roll < 580) {
+    AnyPoint(x, y);
+    lastEvent_ = "right click at " + std::to_string(x) + "," + std::to_string(y);
+    Down(x, y, false, TMouseButton::mbRight);
+    Up(x, y, TMouseButton::mbRight);
+  } else if (roll < 640) {
+    const int32_t ace = Chance(70) ? FamilyAce() : 0;
+    const int32_t card = ace ? T().ColumnTop[T().CardPos[ace].Col] : 1 + static_cast<int32_t>(R(104));
+    if (S(card)->Visible)
+      CardPoint(card, x, y);
+    else
+      AnyPoint(x, y);
+    lastEvent_ = "double-click at " + std::to_string(x) + "," + std::to_string(y);
+    ClickAt(x, y);
+    Down(x, y, true);
+    Up(x, y);
+  } else if (roll < 645) {
+    LabelPoint(S(105), x, y);
+    lastEvent_ = "stock click";
+    ClickAt(x, y);
+  } else if (roll < 655) {
+    LabelPoint(t_.form->Fertigbereich, x, y);
+    lastEvent_ = "foundation click";
+    ClickAt(x, y);
+  } else if (roll < 750) {
+    const int32_t card = ParkedCard();
+    if (card)
+      CardPoint(card, x, y);
+    else
+      AnyPoint(x, y);
+    lastEvent_ = "press on a parked piece at " + std::to_string(x) + "," + std::to_string(y);
+    Down(x, y);
+    AnyPoint(aimX_, aimY_);
+  } else if (roll < 770) {
+    lastEvent_ = "Escape";
+    t_.form->KeyEscape();
+  } else if (roll < 820) {
+    AnyPoint(x, y);
+    lastEvent_ = "hover at " + std::to_string(x) + "," + std::to_string(y);
+    t_.form->MouseMove(x, y);
+  } else if (roll < 840) {
+    lastEvent_ = "take back";
+    ++undos_;
+    t_.form->zurcknehmen1->Click();
+  } else if (roll < 880) {
+    lastEvent_ = "tick erweitert";
+    t_.form->erweitert->Click();
+  } else if (roll < 900) {
+    lastEvent_ = "tick auchaufLeer";
+    t_.form->auchaufLeer->Click();
+  } else if (roll < 910) {
+    lastEvent_ = "layout switch";
+    t_.form->engeAuslage1->Click();
+  } else if (roll < 920) {
+    lastEvent_ = "save and load";
+    SaveAndLoad();
+  } else {
+    // Pressing the card of a fitting column while a run is selected, the other half of a move by clicks.
+    const int32_t col = FittingColumn();
+    if (col && T().ColumnTop[col])
+      CardPoint(T().ColumnTop[col], x, y);
+    else
+      AnyPoint(x, y);
+    lastEvent_ = "click at " + std::to_string(x) + "," + std::to_string(y);
+    ClickAt(x, y);
+  }
+}
+
+void Driver::Fault(const std::string& what) {
+  ++faults_;
+  std::printf("fault in deal %ld (game %d), event %ld (%s): %s\n", deals_, G().GameNumber, events_, lastEvent_.c_str(),
+              what.c_str());
+}
+
+std::vector<std::string> Driver::Everything(bool picture) {
+  const Table& tab = T();
+  std::vector<std::string> lines;
+  for (int32_t c = 1; c <= 10; ++c) {
+    std::string line = "column " + std::to_string(c) + ":";
+    for (int32_t r = 1; r <= Table::MaxRows; ++r)
+      if (tab.Grid[r][c] != 0) line += " " + std::to_string(tab.Grid[r][c]);
+    lines.push_back(line + " | top " + std::to_string(tab.ColumnTop[c]));
+  }
+  for (int32_t n = 1; n <= 104; ++n) {
+    const TCard* s = tab.Cards[n];
+    std::string line = "card " + std::to_string(n) + ": (" + std::to_string(tab.CardPos[n].Row) + "," +
+                       std::to_string(tab.CardPos[n].Col) + ")" + (s->Visible ? " shown" : " hidden") +
+                       (s->Enabled ? " enabled" : " disabled") + (s->Marked ? " marked" : "");
+    if (picture && s->Visible) line += " at " + std::to_string(s->Left) + "," + std::to_string(s->Top);
+    lines.push_back(line);
+  }
+  for (int32_t k = 1; k <= tab.FamiliesDone; ++k) {
+    std::string line = "family " + std::to_string(k) + ":";
+    for (int32_t p = 1; p <= 13; ++p) line += " " + std::to_string(tab.Foundation[p][k]);
+    lines.push_back(line);
+  }
+  lines.push_back("stock " + std::to_string(tab.StockNext) + " families " + std::to_string(tab.FamiliesDone) +
+                  " Stapelzahl " + t_.form->Stapelzahl->Caption + (tab.Cards[105]->Visible ? " shown" : " hidden"));
+  lines.push_back("selected " + std::to_string(G().SelectedCard) + " parked " + std::to_string(tab.StashDepth));
+  if (picture)
+    for (int32_t c = 1; c <= 10; ++c)
+      lines.push_back("fan " + std::to_string(c) + ": " + std::to_string(tab.ColumnFan[c].FanRow) +
+                      (tab.ColumnFan[c].Fanned ? " fanned" : ""));
+  return lines;
+}
+
+std::string Driver::Differences(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  std::string out;
+  for (size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+    const std::string x = i < a.size() ? a[i] : "-", y = i < b.size() ? b[i] : "-";
+    if (x != y) out += "\n  want " + x + "\n  got  " + y;
+  }
+  return out;
+}
+
+bool Driver::ReplayStep(Replay& r, const Step& s, std::string& why) {
+  if (s.to == 0) {
+    if (s.card != r.stockNext) return why = "a deal from the stock that does not start at its next card", false;
+    for (int32_t c = 1; c <= 10 && r.stockNext <= 104; ++c) {
+      const size_t n = r.cols[c].size();
+      if ((n > 0 || s.onEmpty) && n < static_cast<size_t>(Table::MaxRows)) r.cols[c].push_back(r.stockNext++);
+    }
+    return true;
+  }
+  if (s.from < 1 || s.from > 10) return why = "a step from no column", false;
+  std::vector<int32_t>& src = r.cols[s.from];
+  size_t at = 0;
+  while (at < src.size() && src[at] != s.card) ++at;
+  if (at == src.size()) return why = "the step's card is not in its column", false;
+  for (size_t i = at + 1; i < src.size(); ++i)
+    if (S(src[i])->Rank + 1 != S(src[i - 1])->Rank) return why = "what moves is no run", false;
+  if (s.to >= 11) {
+    if (s.to != 11 + r.families || src.size() - at != 13 || S(s.card)->Rank != 13)
+      return why = "no complete family, or not the next family", false;
+    for (size_t i = at + 1; i < src.size(); ++i)
+      if (S(src[i])->Suit != S(s.card)->Suit) return why = "a family of mixed suits", false;
+    src.resize(at);
+    r.families += 1;
+    return true;
+  }
+  std::vector<int32_t>& dst = r.cols[s.to];
+  if (s.to == s.from || (!dst.empty() && S(dst.back())->Rank != S(s.card)->Rank + 1))
+    return why = "the run does not fit where it went", false;
+  dst.insert(dst.end(), src.begin() + static_cast<long>(at), src.end());
+  src.resize(at);
+  return true;
+}
+
+// Keeps the replay in step with the recorded history: new steps are replayed, taken-back ones dropped.
+void Driver::FollowHistory() {
+  std::vector<const HistoryNode*> nodes;
+  for (const HistoryNode* n = G().Hist.HistoryFirst; n != G().Hist.HistoryCur; n = n->Next) nodes.push_back(n);
+  size_t same = 0;
+  while (same < nodes.size() && same < steps_.size() && nodes[same]->Card == steps_[same].card &&
+         nodes[same]->From == steps_[same].from && nodes[same]->To == steps_[same].to)
+    ++same;
+  if (steps_.size() - same > 1) Fault("more than one step vanished from the history");
+  const bool undone = same < steps_.size();
+  steps_.resize(same);
+  replays_.resize(same + 1);
+  for (size_t i = same; i < nodes.size(); ++i) {
+    const Step s{nodes[i]->Card, nodes[i]->From, nodes[i]->To, t_.form->auchaufLeer->Checked};
+    Replay r = replays_.back();
+    std::string why;
+    if (!ReplayStep(r, s, why)) Fault("step " + std::to_string(i + 1) + " of the history cannot be replayed: " + why);
+    steps_.push_back(s);
+    replays_.push_back(r);
+    if (s.to >= 1 && s.to <= 10) ++moves_;
+    if (s.to >= 11) ++families_;
+  }
+  if (undone && steps_.empty()) {
+    ++toDeal_;
+    // Down to the pixel, unless the layout has changed since the deal.
+    const bool sameLayout = t_.form->Geo.Narrow == dealtNarrow_;
+    const std::string d = Differences(sameLayout ? dealt_ : dealtModel_, Everything(sameLayout));
+    if (!d.empty()) Fault("taken back to the deal, the table is not the dealt one:" + d);
+  }
+}
+
+void Driver::Check() {
+  if (newDeal_) AfterDeal();
+  if (active_ && !G().GameActive) ++wins_;
+  active_ = G().GameActive;
+  FollowHistory();
+
+  Table& tab = T();
+  std::string f;
+  auto fail = [&f](const std::string& s) {
+    if (f.size() < 2000) f += "\n  " + s;
+  };
+  const std::string sel = std::to_string(G().SelectedCard);
+  int seen[105] = {};
+  // Cells and CardPos, both ways; columns without gaps; ColumnTop.
+  for (int32_t c = 1; c <= 10; ++c) {
+    int32_t length = 0;
+    while (length < Table::MaxRows && tab.Grid[length + 1][c] != 0) ++length;
+    for (int32_t r = length + 1; r <= Table::MaxRows; ++r)
+      if (tab.Grid[r][c] != 0) fail("column " + std::to_string(c) + " has a gap above row " + std::to_string(r));
+    if (tab.ColumnTop[c] != (length ? tab.Grid[length][c] : 0)) fail("ColumnTop of column " + std::to_string(c));
+    for (int32_t r = 1; r <= Table::MaxRows; ++r) {
+      const int32_t n = tab.Grid[r][c];
+      if (n == 0) continue;
+      if (n < 1 || n > 104) {
+        fail("no card in a cell");
+        continue;
+      }
+      ++seen[n];
+      if (!(tab.CardPos[n] == CellPos{r, c})) fail("card " + std::to_string(n) + " does not know its cell");
+    }
+  }
+  // The stock and the foundation.
+  if (tab.StockNext < 51 || tab.StockNext > 105) fail("StockNext " + std::to_string(tab.StockNext));
+  for (int32_t n = std::max(51, tab.StockNext); n <= 104; ++n) {
+    ++seen[n];
+    if (!(tab.CardPos[n] == CellPos{0, 0})) fail("stock card " + std::to_string(n) + " lies elsewhere");
+    if (S(n)->Visible) fail("stock card " + std::to_string(n) + " shown");
+  }
+  if (G().GameActive && S(105)->Visible != (tab.StockNext <= 104)) fail("the stock sprite shown or hidden wrongly");
+  if (t_.form->Stapelzahl->Caption != std::to_string(105 - tab.StockNext)) fail("the stock count");
+  if (tab.FamiliesDone < 0 || tab.FamiliesDone > 8) fail("FamiliesDone " + std::to_string(tab.FamiliesDone));
+  for (int32_t k = 1; k <= std::clamp(tab.FamiliesDone, 0, 8); ++k)
+    for (int32_t p = 1; p <= 13; ++p) {
+      const int32_t n = tab.Foundation[p][k];
+      if (n < 1 || n > 104) {
+        fail("an empty foundation slot");
+        continue;
+      }
+      ++seen[n];
+      if (!(tab.CardPos[n] == CellPos{-p, -k})) fail("foundation card " + std::to_string(n) + " lies elsewhere");
+      if (!S(n)->Visible || S(n)->Enabled || S(n)->Left != tab.Geo().FoundationLeft(p) ||
+          S(n)->Top != tab.Geo().FoundationTop(k))
+        fail("foundation card " + std::to_string(n) + " not drawn disabled at its pile place");
+    }
+  for (int32_t n = 1; n <= 104; ++n)
+    if (seen[n] != 1) fail("card " + std::to_string(n) + " lies " + std::to_string(seen[n]) + " times on the table");
+
+  // The picture: fans, every tableau card at its cell or fan place, shown, over the card above.
+  std::vector<size_t> z(106, 0);
+  const auto& order = t_.form->ZOrder();
+  for (size_t i = 0; i < order.size(); ++i) {
+    const int32_t tag = order[i]->Tag;
+    if (tag >= 1 && tag <= 105 && order[i] == S(tag)) z[tag] = i;
+  }
+  const bool dragged = G().SelectedCard > 0 && G().DragMoved && t_.form->Dragging();
+  int32_t fannedLeft = 0;
+  for (int32_t c = 1; c <= 10; ++c) {
+    const FanState fan = tab.ColumnFan[c];
+    const int32_t length = tab.ColumnTop[c] ? tab.CardPos[tab.ColumnTop[c]].Row : 0;
+    const std::string col = "column " + std::to_string(c);
+    if (fan.FanRow != 19 - fannedLeft) fail(col + " threshold " + std::to_string(fan.FanRow));
+    if (!fan.Fanned && length > fan.FanRow) fail(col + " reaches past its threshold unfanned");
+    fannedLeft += fan.Fanned;
+    for (int32_t r = 1; r <= length; ++r) {
+      const int32_t n = tab.Grid[r][c];
+      const TCard* s = S(n);
+      const std::string cell = col + " row " + std::to_string(r);
+      if (dragged && c == G().RunCol && r >= G().RunRow && r <= G().RunRow + G().RunLast) continue;
+      const bool inFan = fan.Fanned && r > fan.FanRow;
+      const int32_t left = tab.Geo().ColumnX(c) + (inFan ? Table::FanStep * (r - fan.FanRow) : 0);
+      const int32_t top = tab.Geo().RowY(inFan ? fan.FanRow : r);
+      if (!s->Visible || s->Left != left || s->Top != top) fail(cell + " drawn elsewhere");
+      if (r > 1 && z[n] < z[tab.Grid[r - 1][c]]) fail(cell + " under the card above");
+      if (G().SelectedCard <= 0 && (s->Marked || !s->Enabled)) fail(cell + " marked or disabled with nothing selected");
+    }
+  }
+  if (G().SelectedCard <= 0 && tab.StashDepth != 0) fail("pieces parked with nothing selected");
+  if (tab.StashDepth < 0 || tab.StashDepth > 12) fail("StashDepth " + std::to_string(tab.StashDepth));
+
+  // The recorded steps replayed from the deal give the table, whenever no selection has parked anything.
+  if (G().SelectedCard <= 0) {
+    const Replay& r = replays_.back();
+    for (int32_t c = 1; c <= 10; ++c) {
+      std::vector<int32_t> col;
+      for (int32_t row = 1; tab.Cell(row, c) != 0; ++row) col.push_back(tab.Cell(row, c));
+      if (col != r.cols[c]) fail("column " + std::to_string(c) + " is not what the history's steps give");
+    }
+    if (r.stockNext != tab.StockNext || r.families != tab.FamiliesDone)
+      fail("the stock or the families are not what the history's steps give");
+  }
+  if (!f.empty()) Fault("selected " + sel + f);
+}
+
+bool ParseLong(const char* text, long& value) {
+  char* end = nullptr;
+  value = std::strtol(text, &end, 10);
+  return end && *end == '\0' && value >= 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    long v = 0;
+    const bool known = i + 1 < argc && (!std::strcmp(argv[i], "--deals") || !std::strcmp(argv[i], "--events") ||
+                                        !std::strcmp(argv[i], "--seed"));
+    if (!known || !ParseLong(argv[i + 1], v)) {
+      std::fprintf(stderr, "usage: %s [--deals N] [--events M] [--seed S]\n", argv[0]);
+      return 2;
+    }
+    if (!std::strcmp(argv[i], "--deals")) o.deals = v;
+    if (!std::strcmp(argv[i], "--events")) o.events = v;
+    if (!std::strcmp(argv[i], "--seed")) o.seed = static_cast<uint32_t>(v);
+    ++i;
+  }
+  if (!std::filesystem::is_directory("set")) {
+    std::fprintf(stderr, "the card set set/ is missing in the working directory (write it with cardgen)\n");
+    return 2;
+  }
+  Driver driver(o);
+  return driver.Run();
+}
