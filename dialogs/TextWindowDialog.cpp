@@ -24,6 +24,8 @@ void ShowTextWindowModal(const TTextWindow& window, QWidget* parent) {
   // shows bold, italic, underline and sizes.
   auto* view = new QPlainTextEdit(&dialog);
   view->setReadOnly(true);
+  // Read-only, but the keys still move through the text (Ctrl+End, Page Down) and select it.
+  view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   // The text sits on the button face like the rest of the window, not on a white page.
