@@ -2,20 +2,24 @@
 // number shown when OK or Retry closes the dialog is the number the deal starts from.
 #include "dialogs/Misch.h"
 
-#include <cctype>
-#include <charconv>
+#include <string_view>
 
 int32_t TSpinEdit::Value() const {
-  size_t b = 0;
-  while (b < Text.size() && Text[b] == ' ') ++b;
-  size_t e = Text.size();
-  while (e > b && Text[e - 1] == ' ') --e;
-  const char* first = Text.data() + b;
-  const char* last = Text.data() + e;
-  if (first != last && *first == '+') ++first;
-  long long v = 0;
-  auto [ptr, ec] = std::from_chars(first, last, v);
-  if (first == last || ec != std::errc() || ptr != last) return MinValue;
+  // An optional sign, then digits and nothing else. Digits are only counted until the value is out of range, so a
+  // number of any length clamps and nothing can overflow.
+  std::string_view text = Text;
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty()) return MinValue;
+  int64_t magnitude = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return MinValue;
+    if (magnitude <= int64_t{1} << 32) magnitude = magnitude * 10 + (c - '0');
+  }
+  const int64_t v = negative ? -magnitude : magnitude;
   if (v < MinValue) return MinValue;
   if (v > MaxValue) return MaxValue;
   return static_cast<int32_t>(v);

@@ -14,7 +14,8 @@ class TSpinEdit {
   int32_t MaxValue = 32767;
   std::string Text = "17";
 
-  // A text that is no integer reads as MinValue. A typed number outside the range is clamped when read, so a
+  // An integer is an optional sign followed by digits only; any other text (blanks, a second sign, nothing at all)
+  // reads as MinValue. A typed number outside the range is clamped when read, however many digits it has, so a
   // number confirmed before the field lost the focus is the number the field shows afterwards.
   int32_t Value() const;
   void SetValue(int32_t v);  // clamps

@@ -23,12 +23,14 @@ TTextWindow::TTextWindow(std::string caption, int left, int top, int width, int 
       Width(width),
       Height(height),
       FontHeight(fontHeight),
-      Content(builtin) {}
+      content_(std::make_unique<QTextDocument>()) {
+  vcl::WriteTextDocument(builtin, *content_);
+}
 
 bool TTextWindow::LoadFromFile(const std::string& path) {
-  auto loaded = vcl::LoadRichTextFile(path);
-  if (!loaded) return false;
-  Content = std::move(*loaded);
+  auto loaded = std::make_unique<QTextDocument>();
+  if (!vcl::LoadTextDocument(path, *loaded)) return false;
+  content_ = std::move(loaded);
   return true;
 }
 

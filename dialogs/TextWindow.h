@@ -3,6 +3,9 @@
 
 #include "platform/RichText.h"
 
+#include <QTextDocument>
+
+#include <memory>
 #include <string>
 
 class TTextWindow {
@@ -13,14 +16,20 @@ class TTextWindow {
   int Width;
   int Height;
   int FontHeight;  // pixels
-  vcl::RichDocument Content;
 
   TTextWindow(std::string caption, int left, int top, int width, int height, int fontHeight,
               const vcl::RichDocument& builtin);
 
+  // The text shown: the built-in one until a file replaces it. Kept as the view's document, so a file is held
+  // once and never converted again.
+  QTextDocument& Content() const { return *content_; }
+
   // Replaces Content with the file's text when the file is readable;
   // otherwise keeps Content and returns false.
   bool LoadFromFile(const std::string& path);
+
+ private:
+  std::unique_ptr<QTextDocument> content_;
 };
 
 // Both look for their text file in `directory`, the current directory when empty,

@@ -4,7 +4,9 @@
 #include <QDialog>
 #include <QFont>
 #include <QPalette>
-#include <QTextBrowser>
+#include <QPlainTextDocumentLayout>
+#include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 void ShowTextWindowModal(const TTextWindow& window, QWidget* parent) {
@@ -18,9 +20,12 @@ void ShowTextWindowModal(const TTextWindow& window, QWidget* parent) {
   auto* layout = new QVBoxLayout(&dialog);
   layout->setContentsMargins(0, 0, 0, 0);
 
-  auto* view = new QTextBrowser(&dialog);
+  // The plain-text view lays out only the lines it shows, so a long file opens as fast as a short one; it still
+  // shows bold, italic, underline and sizes.
+  auto* view = new QPlainTextEdit(&dialog);
   view->setReadOnly(true);
-  view->setOpenLinks(false);
+  // Read-only, but the keys still move through the text (Ctrl+End, Page Down) and select it.
+  view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   // The text sits on the button face like the rest of the window, not on a white page.
@@ -32,8 +37,12 @@ void ShowTextWindowModal(const TTextWindow& window, QWidget* parent) {
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(window.FontHeight > 0 ? window.FontHeight : 12);
   view->setFont(font);
-  view->document()->setDefaultFont(font);
-  view->setHtml(QString::fromStdString(vcl::ToHtml(window.Content, font.pixelSize())));
+
+  // The window's document is shown as it is, laid out the view's way (the document frees a layout it had).
+  QTextDocument& document = window.Content();
+  document.setDocumentLayout(new QPlainTextDocumentLayout(&document));
+  document.setDefaultFont(font);
+  view->setDocument(&document);
 
   layout->addWidget(view);
   dialog.exec();

@@ -1,7 +1,13 @@
-// Reader for the everyday subset of RTF, plain-text loading and HTML output for Qt text views.
+// Reader for the everyday subset of RTF, plain-text loading, and the Qt text document that shows either.
 #include "platform/RichText.h"
 
 #include "platform/Cp1252.h"
+
+#include <QFont>
+#include <QString>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <array>
@@ -104,23 +110,23 @@ int HexValue(char c) {
 
 class RtfReader {
  public:
-  explicit RtfReader(std::string_view in) : in_(in) {}
+  RtfReader(std::string_view in, RichTextSink& sink) : in_(in), sink_(sink) {}
 
-  std::optional<RichDocument> Read() {
-    if (!in_.starts_with("{\\rtf")) return std::nullopt;
+  bool Read() {
+    if (!in_.starts_with("{\\rtf")) return false;
     int depth = 0;
     bool finished = false;
     while (pos_ < in_.size()) {
       const char c = in_[pos_];
       if (finished) {
         // Some writers pad the file after the closing brace.
-        if (c != '\0' && c != ' ' && c != '\r' && c != '\n' && c != '\t') return std::nullopt;
+        if (c != '\0' && c != ' ' && c != '\r' && c != '\n' && c != '\t') return false;
         ++pos_;
         continue;
       }
       switch (c) {
         case '{':
-          if (depth == kMaxDepth) return std::nullopt;
+          if (depth == kMaxDepth) return false;
           FlushSurrogate();
           pendingSkip_ = 0;
           stack_.push_back(state_);
@@ -137,7 +143,7 @@ class RtfReader {
           ++pos_;
           break;
         case '\\':
-          if (!ReadControl()) return std::nullopt;
+          if (!ReadControl()) return false;
           break;
         case '\r':
         case '\n':
@@ -151,11 +157,11 @@ class RtfReader {
           break;
       }
     }
-    if (!finished) return std::nullopt;
+    if (!finished) return false;
     FlushSurrogate();
     // The last \par closes the last paragraph rather than opening an empty one.
-    if (!paragraph_.runs.empty()) document_.paragraphs.push_back(std::move(paragraph_));
-    return std::move(document_);
+    if (!paragraph_.runs.empty()) sink_.Paragraph(paragraph_);
+    return true;
   }
 
  private:
@@ -340,8 +346,8 @@ class RtfReader {
 
   void EndParagraph() {
     FlushSurrogate();
-    document_.paragraphs.push_back(std::move(paragraph_));
-    paragraph_ = RichParagraph{};
+    sink_.Paragraph(paragraph_);
+    paragraph_.runs.clear();
   }
 
   std::string_view in_;
@@ -350,50 +356,135 @@ class RtfReader {
   GroupState state_;
   int pendingSkip_ = 0;
   char32_t highSurrogate_ = 0;
-  RichDocument document_;
+  RichTextSink& sink_;
   RichParagraph paragraph_;
 };
-
-void AppendEscaped(std::string& html, std::string_view text) {
-  for (char c : text) {
-    switch (c) {
-      case '&': html += "&amp;"; break;
-      case '<': html += "&lt;"; break;
-      case '>': html += "&gt;"; break;
-      case '"': html += "&quot;"; break;
-      case '\n': html += "<br />"; break;
-      default: html.push_back(c); break;
-    }
-  }
-}
 
 // 1 pt = 4/3 px at 96 dpi, and a half point is half of that.
 int HalfPointsToPixels(int halfPoints) { return std::max(1, (halfPoints * 2 + 1) / 3); }
 
+// A paragraph break starts a new block once the block holds this many characters; a shorter paragraph is followed
+// by a line separator in the same block. Each block costs the document and its layout more than a hundred bytes,
+// while ordinary lines of text still get blocks of their own.
+constexpr qsizetype kMinBlockChars = 64;
+constexpr QChar kLineSeparator = QChar::LineSeparator;
+
+QTextCharFormat CharFormatOf(const RichRun& run) {
+  QTextCharFormat format;
+  if (run.bold) format.setFontWeight(QFont::Bold);
+  if (run.italic) format.setFontItalic(true);
+  if (run.underline) format.setFontUnderline(true);
+  if (run.fontSizeHalfPoints > 0)
+    format.setProperty(QTextFormat::FontPixelSize, HalfPointsToPixels(run.fontSizeHalfPoints));
+  return format;
+}
+
+// Inserted as text, Qt takes these characters for block or frame boundaries; a line break inside a paragraph stays
+// a line break.
+QString ViewText(const std::string& utf8) {
+  QString text = QString::fromUtf8(utf8);
+  for (QChar& c : text) {
+    if (c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator)
+      c = QChar::LineSeparator;
+    else if (c == QChar(0xFDD0) || c == QChar(0xFDD1))
+      c = QChar::ReplacementCharacter;
+  }
+  return text;
+}
+
+class DocumentCollector : public RichTextSink {
+ public:
+  void Paragraph(const RichParagraph& paragraph) override { document.paragraphs.push_back(paragraph); }
+  RichDocument document;
+};
+
+// Collects text of one format and inserts it in one piece: one insertion per line end would cost more than the
+// text itself.
+class TextDocumentWriter : public RichTextSink {
+ public:
+  explicit TextDocumentWriter(QTextDocument& target) : cursor_(&target) {
+    target.setUndoRedoEnabled(false);  // a read-only text has nothing to undo
+    cursor_.beginEditBlock();
+  }
+  ~TextDocumentWriter() override {
+    Flush();
+    cursor_.endEditBlock();
+  }
+
+  void Paragraph(const RichParagraph& paragraph) override {
+    if (started_) {
+      if (blockChars_ >= kMinBlockChars) {
+        Flush();
+        // Plain formats: an empty paragraph is one line of the default font wherever it lies.
+        cursor_.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        blockChars_ = 0;
+      } else {
+        // The separator takes the format of the text it ends, so its line is no taller than the paragraph's own.
+        Append(QStringView(&kLineSeparator, 1), lastFormat_);
+      }
+    }
+    started_ = true;
+    lastFormat_ = QTextCharFormat();
+    for (const RichRun& run : paragraph.runs) {
+      if (run.text.empty()) continue;
+      lastFormat_ = CharFormatOf(run);
+      Append(ViewText(run.text), lastFormat_);
+    }
+  }
+
+ private:
+  void Append(QStringView text, const QTextCharFormat& format) {
+    if (format != pendingFormat_) {
+      Flush();
+      pendingFormat_ = format;
+    }
+    pending_ += text;
+    blockChars_ += text.size();
+  }
+
+  void Flush() {
+    if (pending_.isEmpty()) return;
+    cursor_.insertText(pending_, pendingFormat_);
+    pending_.clear();
+  }
+
+  QTextCursor cursor_;
+  QString pending_;
+  QTextCharFormat pendingFormat_;
+  QTextCharFormat lastFormat_;
+  qsizetype blockChars_ = 0;
+  bool started_ = false;
+};
+
 }  // namespace
 
-std::optional<RichDocument> ParseRtf(std::string_view bytes) { return RtfReader(bytes).Read(); }
+bool ReadRtf(std::string_view bytes, RichTextSink& sink) { return RtfReader(bytes, sink).Read(); }
 
-RichDocument PlainTextDocument(std::string_view utf8) {
-  RichDocument document;
+void ReadPlainText(std::string_view utf8, RichTextSink& sink) {
+  RichParagraph paragraph;
   std::size_t start = 0;
   while (start < utf8.size()) {
     std::size_t end = utf8.find_first_of("\r\n", start);
     if (end == std::string_view::npos) end = utf8.size();
-    RichParagraph paragraph;
+    paragraph.runs.clear();
     if (end > start) paragraph.runs.push_back(RichRun{std::string(utf8.substr(start, end - start))});
-    document.paragraphs.push_back(std::move(paragraph));
+    sink.Paragraph(paragraph);
     if (end < utf8.size() && utf8[end] == '\r' && end + 1 < utf8.size() && utf8[end + 1] == '\n') ++end;
     start = end + 1;
   }
-  return document;
 }
 
-std::optional<RichDocument> LoadRichTextFile(const std::string& path) {
+bool ReadRichText(std::string_view bytes, RichTextSink& sink) {
+  if (bytes.starts_with("{\\rtf")) return ReadRtf(bytes, sink);
+  ReadPlainText(Cp1252ToUtf8(bytes), sink);
+  return true;
+}
+
+bool ReadRichTextFile(const std::string& path, RichTextSink& sink) {
   std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error) || error) return std::nullopt;
+  if (!std::filesystem::is_regular_file(path, error) || error) return false;
   std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
+  if (!file) return false;
 
   // Read at most one byte past the limit, so a file that grows after the
   // check is still refused and never read whole.
@@ -402,47 +493,39 @@ std::optional<RichDocument> LoadRichTextFile(const std::string& path) {
   while (file) {
     file.read(buffer.data(), buffer.size());
     bytes.append(buffer.data(), static_cast<std::size_t>(file.gcount()));
-    if (bytes.size() > kMaxRichTextFileBytes) return std::nullopt;
+    if (bytes.size() > kMaxRichTextFileBytes) return false;
   }
-  if (file.bad()) return std::nullopt;
+  if (file.bad()) return false;
 
-  if (std::string_view(bytes).starts_with("{\\rtf")) return ParseRtf(bytes);
-  return PlainTextDocument(Cp1252ToUtf8(bytes));
+  return ReadRichText(bytes, sink);
 }
 
-std::string ToHtml(const RichDocument& document, int baseFontPx) {
-  std::string html = "<html><head><meta charset=\"utf-8\" /></head><body style=\"font-size:" +
-                     std::to_string(std::max(1, baseFontPx)) + "px;\">";
-  for (const RichParagraph& paragraph : document.paragraphs) {
-    // pre-wrap keeps the spaces and tabs of the source; zero margins
-    // because blank lines in the source are their own paragraphs.
-    const bool empty = std::ranges::all_of(paragraph.runs, [](const RichRun& run) { return run.text.empty(); });
-    html +=
-        "<p style=\"margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; "
-        "white-space:pre-wrap;";
-    if (empty) {
-      // Qt's own marker for a blank line; a bare <br /> would make it two lines tall.
-      html += " -qt-paragraph-type:empty;\"><br /></p>";
-      continue;
-    }
-    html += "\">";
-    for (const RichRun& run : paragraph.runs) {
-      if (run.text.empty()) continue;
-      if (run.fontSizeHalfPoints > 0)
-        html += "<span style=\"font-size:" + std::to_string(HalfPointsToPixels(run.fontSizeHalfPoints)) + "px;\">";
-      if (run.bold) html += "<b>";
-      if (run.italic) html += "<i>";
-      if (run.underline) html += "<u>";
-      AppendEscaped(html, run.text);
-      if (run.underline) html += "</u>";
-      if (run.italic) html += "</i>";
-      if (run.bold) html += "</b>";
-      if (run.fontSizeHalfPoints > 0) html += "</span>";
-    }
-    html += "</p>";
-  }
-  html += "</body></html>";
-  return html;
+std::optional<RichDocument> ParseRtf(std::string_view bytes) {
+  DocumentCollector collector;
+  if (!ReadRtf(bytes, collector)) return std::nullopt;
+  return std::move(collector.document);
+}
+
+RichDocument PlainTextDocument(std::string_view utf8) {
+  DocumentCollector collector;
+  ReadPlainText(utf8, collector);
+  return std::move(collector.document);
+}
+
+std::optional<RichDocument> LoadRichTextFile(const std::string& path) {
+  DocumentCollector collector;
+  if (!ReadRichTextFile(path, collector)) return std::nullopt;
+  return std::move(collector.document);
+}
+
+void WriteTextDocument(const RichDocument& document, QTextDocument& target) {
+  TextDocumentWriter writer(target);
+  for (const RichParagraph& paragraph : document.paragraphs) writer.Paragraph(paragraph);
+}
+
+bool LoadTextDocument(const std::string& path, QTextDocument& target) {
+  TextDocumentWriter writer(target);
+  return ReadRichTextFile(path, writer);
 }
 
 }  // namespace vcl

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+class QTextDocument;
+
 namespace vcl {
 
 // Text is UTF-8. A line break inside a paragraph is '\n', a tab is '\t'.
@@ -31,24 +33,44 @@ struct RichDocument {
   bool operator==(const RichDocument&) const = default;
 };
 
+// Takes a text paragraph by paragraph as a reader finds it, so that a long file need not be held a second time
+// on its way into a view.
+class RichTextSink {
+ public:
+  virtual ~RichTextSink() = default;
+  virtual void Paragraph(const RichParagraph& paragraph) = 0;
+};
+
 // Reads the plain-text subset of RTF that word processors write: character
 // formatting (bold, italic, underline, size), paragraphs, tabs and special
-// characters. Tables, pictures, fonts and colours are ignored. Returns
-// nullopt for anything that is not well-formed RTF.
-std::optional<RichDocument> ParseRtf(std::string_view bytes);
+// characters. Tables, pictures, fonts and colours are ignored. False for
+// anything that is not well-formed RTF; the sink has then seen a part of it.
+bool ReadRtf(std::string_view bytes, RichTextSink& sink);
 
 // One unformatted paragraph per line; a final line break adds no empty paragraph.
-RichDocument PlainTextDocument(std::string_view utf8);
+void ReadPlainText(std::string_view utf8, RichTextSink& sink);
 
 // Files up to this size are read; larger ones are refused.
 inline constexpr std::size_t kMaxRichTextFileBytes = 4 * 1024 * 1024;
 
-// RTF when the file starts with "{\rtf", otherwise Windows-1252 plain text.
-// nullopt when the file cannot be read, is too large, or is broken RTF.
+// RTF when the bytes start with "{\rtf", otherwise Windows-1252 plain text. False for broken RTF.
+bool ReadRichText(std::string_view bytes, RichTextSink& sink);
+
+// ReadRichText on a file's bytes; also false when the file cannot be read or is too large.
+bool ReadRichTextFile(const std::string& path, RichTextSink& sink);
+
+// The readers above, collected into a document; nullopt where they fail.
+std::optional<RichDocument> ParseRtf(std::string_view bytes);
+RichDocument PlainTextDocument(std::string_view utf8);
 std::optional<RichDocument> LoadRichTextFile(const std::string& path);
 
-// HTML for a Qt rich-text view; baseFontPx is the size of text without an
-// explicit size.
-std::string ToHtml(const RichDocument& document, int baseFontPx);
+// Writes the text into an empty Qt text document, without markup in between, so the document costs a small multiple of
+// the file it came from. Text without an explicit size takes the document's default font. Paragraphs have no spacing,
+// so short ones share a block, separated by line separators: they look the same, and a text view pays for every block,
+// which matters for a file of nothing but line ends.
+void WriteTextDocument(const RichDocument& document, QTextDocument& target);
+
+// ReadRichTextFile straight into an empty Qt text document. On false the document holds a part of the text at most.
+bool LoadTextDocument(const std::string& path, QTextDocument& target);
 
 }  // namespace vcl

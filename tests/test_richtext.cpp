@@ -1,8 +1,14 @@
-// Tests for Windows-1252 conversion, the RTF reader and the help/licence window texts.
+// Tests for Windows-1252 conversion, the RTF reader, the text document that shows it and the text windows.
 #include "dialogs/BuiltinTexts.h"
 #include "dialogs/TextWindow.h"
 #include "platform/Cp1252.h"
 #include "platform/RichText.h"
+
+#include <QFont>
+#include <QString>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +17,7 @@
 #include <ostream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace vcl {
 void PrintTo(const RichRun& run, std::ostream* os) {
@@ -256,24 +263,79 @@ TEST(PlainText, OneParagraphPerLine) {
   EXPECT_TRUE(vcl::PlainTextDocument("").paragraphs.empty());
 }
 
-TEST(Html, FormattingSizesAndEscaping) {
+// One entry per stretch of text of one format: its text (a line separator shown as '|') and its format.
+struct Fragment {
+  std::string text;
+  bool bold = false;
+  bool italic = false;
+  bool underline = false;
+  int pixelSize = 0;
+
+  bool operator==(const Fragment&) const = default;
+};
+
+void PrintTo(const Fragment& f, std::ostream* os) {
+  *os << '"' << f.text << '"' << (f.bold ? " b" : "") << (f.italic ? " i" : "") << (f.underline ? " u" : "") << " px"
+      << f.pixelSize;
+}
+
+std::vector<Fragment> Fragments(const QTextDocument& document) {
+  std::vector<Fragment> out;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      const QTextCharFormat f = fragment.charFormat();
+      out.push_back({fragment.text().replace(QChar::LineSeparator, u'|').toStdString(), f.fontWeight() == QFont::Bold,
+                     f.fontItalic(), f.fontUnderline(), f.intProperty(QTextFormat::FontPixelSize)});
+    }
+  }
+  return out;
+}
+
+TEST(TextDocument, FormatsAreCharFormatsAndMarkupIsText) {
   RichDocument doc;
   doc.paragraphs.push_back({{MakeRun("<a & \"b\">"), MakeRun("fett", true), MakeRun("gross", false, true, true, 24)}});
   doc.paragraphs.push_back({});
-  doc.paragraphs.push_back({{MakeRun("eins\nzwei")}});
-  const std::string html = vcl::ToHtml(doc, 13);
+  doc.paragraphs.push_back({{MakeRun("<b>eins\nzwei</b>")}});
+  QTextDocument document;
+  vcl::WriteTextDocument(doc, document);
 
-  EXPECT_NE(html.find("font-size:13px"), std::string::npos);
-  EXPECT_NE(html.find("&lt;a &amp; &quot;b&quot;&gt;"), std::string::npos);
-  EXPECT_EQ(html.find("<a "), std::string::npos);
-  EXPECT_NE(html.find("<b>fett</b>"), std::string::npos);
-  // 24 half points = 12 pt = 16 px
-  EXPECT_NE(html.find("<span style=\"font-size:16px;\"><i><u>gross</u></i></span>"), std::string::npos);
-  EXPECT_NE(html.find("eins<br />zwei"), std::string::npos);
+  EXPECT_EQ(document.toPlainText().toStdString(), "<a & \"b\">fettgross\n\n<b>eins\nzwei</b>");
+  // 24 half points = 12 pt = 16 px. A paragraph's end takes the format of its last text, so it adds no height.
+  const std::vector<Fragment> expected = {
+      {"<a & \"b\">"},
+      {"fett", true},
+      {"gross|", false, true, true, 16},
+      {"|<b>eins|zwei</b>"},
+  };
+  EXPECT_EQ(Fragments(document), expected);
+}
 
-  std::size_t paragraphs = 0;
-  for (std::size_t at = html.find("<p "); at != std::string::npos; at = html.find("<p ", at + 1)) ++paragraphs;
-  EXPECT_EQ(paragraphs, 3u);
+TEST(TextDocument, ParagraphsLinesAndTabsSurvive) {
+  const std::string longLine(100, 'x');
+  struct Case {
+    std::vector<std::string> paragraphs;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {{"eins", "", "zwei\tdrei", "", ""}, "eins\n\nzwei\tdrei\n\n"},
+      {{longLine, "kurz", longLine, longLine, "", "a\nb"},
+       longLine + "\nkurz\n" + longLine + "\n" + longLine + "\n\na\nb"},
+      {{"", "", longLine}, "\n\n" + longLine},
+      // Qt's paragraph separator and frame marks inside a text are characters, not structure
+      {{"a\u2029b\uFDD0c\uFDD1"}, "a\nb\uFFFDc\uFFFD"},
+  };
+  for (const Case& c : cases) {
+    RichDocument doc;
+    for (const std::string& text : c.paragraphs) {
+      doc.paragraphs.push_back({});
+      if (!text.empty()) doc.paragraphs.back().runs.push_back(MakeRun(text));
+    }
+    QTextDocument document;
+    vcl::WriteTextDocument(doc, document);
+    EXPECT_EQ(document.toPlainText().toStdString(), c.shown) << c.shown;
+    EXPECT_EQ(document.rootFrame()->childFrames().size(), 0) << c.shown;
+  }
 }
 
 // ---- files ----
@@ -322,20 +384,50 @@ TEST_F(LoadRichTextFileTest, SizeLimit) {
   EXPECT_FALSE(vcl::LoadRichTextFile(Write("gross.txt", atLimit + "x")));
 }
 
+TEST_F(LoadRichTextFileTest, ManyLineEndsMakeADocumentOfFewBlocks) {
+  constexpr int kLines = 100000;
+  std::string pars;
+  for (int i = 0; i < kLines; ++i) pars += "\\par";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int paragraphs;
+  };
+  const Case cases[] = {
+      {"leer.txt", std::string(kLines, '\n'), kLines},
+      {"leer2.txt", std::string(2 * kLines, '\r'), 2 * kLines},
+      {"leer.rtf", "{\\rtf1 " + pars + "}", kLines},
+  };
+  for (const Case& c : cases) {
+    QTextDocument document;
+    ASSERT_TRUE(vcl::LoadTextDocument(Write(c.name, c.bytes), document)) << c.name;
+    EXPECT_EQ(document.characterCount(), c.paragraphs) << c.name;  // each paragraph ends in one character
+    EXPECT_LE(document.blockCount(), c.paragraphs / 32) << c.name;
+  }
+}
+
 // ---- text windows ----
 
 using TextWindowTest = TempDir;
 
+std::vector<Fragment> Written(const RichDocument& doc) {
+  QTextDocument document;
+  vcl::WriteTextDocument(doc, document);
+  return Fragments(document);
+}
+
 TEST_F(TextWindowTest, MissingOrBrokenFileKeepsBuiltinText) {
-  EXPECT_EQ(MakeHelptext(dir_.string()).Content, BuiltinHelpText());
-  EXPECT_EQ(MakeLizenztext(dir_.string()).Content, BuiltinTermsText());
+  const std::vector<Fragment> help = Written(BuiltinHelpText());
+  const std::vector<Fragment> terms = Written(BuiltinTermsText());
+  EXPECT_EQ(Fragments(MakeHelptext(dir_.string()).Content()), help);
+  EXPECT_EQ(Fragments(MakeLizenztext(dir_.string()).Content()), terms);
 
   Write("tarmelunehilfe.rtf", "{\\rtf1 Hilfe{\\b aus der Datei\\par}");
-  EXPECT_EQ(MakeHelptext(dir_.string()).Content, BuiltinHelpText());
+  EXPECT_EQ(Fragments(MakeHelptext(dir_.string()).Content()), help);
 
   TTextWindow window("T", 0, 0, 10, 10, 12, BuiltinTermsText());
   EXPECT_FALSE(window.LoadFromFile((dir_ / "tarmelunehilfe.rtf").string()));
-  EXPECT_EQ(window.Content, BuiltinTermsText());
+  EXPECT_EQ(Fragments(window.Content()), terms);
 }
 
 TEST_F(TextWindowTest, ReadableFileReplacesBuiltinText) {
@@ -343,8 +435,8 @@ TEST_F(TextWindowTest, ReadableFileReplacesBuiltinText) {
   Write("lizenz.txt", "Lizenz f\xFCr alle\r\n");
   const TTextWindow help = MakeHelptext(dir_.string());
   const TTextWindow terms = MakeLizenztext(dir_.string());
-  EXPECT_EQ(Flatten(help.Content), "Hilfe aus der Datei");
-  EXPECT_EQ(Flatten(terms.Content), "Lizenz für alle");
+  EXPECT_EQ(Fragments(help.Content()), (std::vector<Fragment>{{"Hilfe "}, {"aus der Datei", true}}));
+  EXPECT_EQ(Fragments(terms.Content()), std::vector<Fragment>{{"Lizenz für alle"}});
   EXPECT_EQ(help.Caption, "Tarmelune Hilfe!");
   EXPECT_EQ(terms.Caption, "Tarmelune Lizenzbedingungen");
 }

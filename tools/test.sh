@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what the project needs, builds everything with warnings as errors and runs every test; then runs the
-# model tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# model tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and each fuzz harness for a short while.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/tools/install-deps.sh"
@@ -16,3 +16,9 @@ cmake -S "$root" -B "$san" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARMELUNE_WERROR=
   -DTARMELUNE_GUI=OFF
 cmake --build "$san" -j "$jobs"
 (cd "$san" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
+
+fuzz="$root/build/fuzz"
+cmake -S "$root" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DTARMELUNE_FUZZ=ON \
+  -DTARMELUNE_GUI=OFF
+cmake --build "$fuzz" -j "$jobs"
+(cd "$fuzz" && ctest --output-on-failure -j "$jobs")
