@@ -69,6 +69,12 @@ TTarmelune::TTarmelune(IWindows& windows, IClock& clock, ISound& sound, vcl::ITi
   ui.erweitert = erweitert;
   ui.auchaufLeer = auchaufLeer;
   ui.nachnamenfragen = nachnamenfragen;
+  ui.beimBeendenspeichern1 = beimBeendenspeichern1;
+  ui.engeAuslage1 = engeAuslage1;
+  ui.ArrangeTable = [this] {
+    TableControls fixed = Fixed();
+    Geo.ArrangeTable(fixed);
+  };
   ui.Windows = &windows_;
   ui.Clock = &clock_;
   ui.Remark = [this](const std::string& text, unsigned kind) { Remark(text, kind); };
@@ -153,6 +159,8 @@ void TTarmelune::BuildMenu() {
   Mische1->OnClick = [this](vcl::TControl*) { G->Mische(); };
   Speichern1 = Mische2->Add("Speichern1", "&Speichern", "Ctrl+S");
   Laden1 = Mische2->Add("Laden1", "&Laden", "Ctrl+L");
+  Speichern1->OnClick = [this](vcl::TControl* s) { G->Speichern1Click(s); };
+  Laden1->OnClick = [this](vcl::TControl* s) { G->Laden1Click(s); };
 
   Zug1 = MainMenu1.Add("Zug1", "&Zug");
   zurcknehmen1 = Zug1->Add("zurcknehmen1", "&zurücknehmen", "F1");
@@ -294,6 +302,14 @@ void TTarmelune::FormCreate() {
   Statistik1->Enabled = false;
   G->ClearHistory();
   LsungsweginFilespeichern1->Enabled = true;
+  G->LoadGame(Game::AutoSaveFile, true);
+}
+
+void TTarmelune::FormClose() {
+  // However the window comes to close, the game is saved once.
+  if (closed_) return;
+  closed_ = true;
+  G->FormClose();
 }
 
 // ---- remarks ----
@@ -316,8 +332,9 @@ void TTarmelune::auchaufLeerClick(vcl::TControl*) { auchaufLeer->Checked = !auch
 void TTarmelune::nachnamenfragenClick(vcl::TControl*) { nachnamenfragen->Checked = !nachnamenfragen->Checked; }
 
 void TTarmelune::beimBeendenspeichern1Click(vcl::TControl*) {
-  // Saving at exit is part of the save file; until then the option only keeps its tick.
   beimBeendenspeichern1->Checked = !beimBeendenspeichern1->Checked;
+  // Unticked, the game stored for the next start is dropped at once.
+  if (!beimBeendenspeichern1->Checked) G->SaveGame(Game::AutoSaveFile, false);
 }
 
 void TTarmelune::engeAuslage1Click(vcl::TControl*) {

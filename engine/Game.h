@@ -4,6 +4,7 @@
 #include "dialogs/Misch.h"
 #include "engine/History.h"
 #include "engine/Services.h"
+#include "store/SaveFile.h"
 #include "store/Statistics.h"
 #include "table/Card.h"
 #include "table/Table.h"
@@ -24,6 +25,9 @@ struct GameUi {
   vcl::TMenuItem* erweitert = nullptr;
   vcl::TMenuItem* auchaufLeer = nullptr;
   vcl::TMenuItem* nachnamenfragen = nullptr;
+  vcl::TMenuItem* beimBeendenspeichern1 = nullptr;
+  vcl::TMenuItem* engeAuslage1 = nullptr;
+  std::function<void()> ArrangeTable;  // places the fixed controls for the layout in force
   IWindows* Windows = nullptr;
   IClock* Clock = nullptr;
   std::function<void(const std::string& text, unsigned kind)> Remark;
@@ -82,6 +86,15 @@ class Game {
   void GameWon();
   void Statistik1Click(vcl::TControl* Sender);
 
+  // The save file. The program keeps its state between runs in this one, beside it in the working directory.
+  static constexpr const char* AutoSaveFile = "tarmelune.dat";
+  // A failed save says so with a remark and returns false; a load reports nothing.
+  bool SaveGame(const std::string& fileName, bool withGame);
+  void LoadGame(const std::string& fileName, bool withStatistics);
+  void FormClose();
+  void Speichern1Click(vcl::TControl* Sender);
+  void Laden1Click(vcl::TControl* Sender);
+
   // Extended moves take over here for a free run of mixed suits when the option is ticked; without them such a
   // run is refused like a card that is not free.
   std::function<bool()> ExtendedPath;
@@ -90,6 +103,8 @@ class Game {
   TCard* C(int32_t card) const { return T.Cards[card]; }
   // Moves the n + 1 cards from a cell downward, head first, and shows them plain and enabled.
   void ShiftPiecePlain(int32_t srcRow, int32_t srcCol, int32_t dstRow, int32_t n, int32_t dstCol);
+  void Relayout();
+  void TakeOverGame(const tarmelune::SaveContent& file);
   void Remark(const std::string& text, unsigned kind) {
     if (Ui.Remark) Ui.Remark(text, kind);
   }
