@@ -135,6 +135,7 @@ void MainWindow::Sync() {
 
 void MainWindow::closeEvent(QCloseEvent* e) {
   form_.CancelDrag();
+  form_.FormClose();
   e->accept();
 }
 

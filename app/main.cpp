@@ -1,11 +1,13 @@
 // Program start: check the card set, build the main window and the other windows in their order, run.
 #include "app/MainWindow.h"
 #include "platform/CanberraSound.h"
+#include "platform/TerminationSignals.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QSessionManager>
 
 namespace {
 
@@ -26,6 +28,12 @@ QString MissingCardFile() {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Tarmelune");
+
+  // Asked to end by a signal or by the end of the desktop session, the program closes its window as the player
+  // would, so that the game is saved, and then ends. Until the window exists there is nothing to save.
+  std::function<void()> closeAndEnd = [] { QCoreApplication::exit(0); };
+  TerminationSignals endSignals([&closeAndEnd](int) { closeAndEnd(); });
+  QObject::connect(&app, &QGuiApplication::commitDataRequest, [&closeAndEnd](QSessionManager&) { closeAndEnd(); });
 
   if (const QString missing = MissingCardFile(); !missing.isEmpty()) {
     QMessageBox::critical(nullptr, "Tarmelune",
@@ -52,6 +60,13 @@ int main(int argc, char** argv) {
   // The other windows, in their order; the help and terms texts read their files now.
   windows.helptext = std::make_unique<TTextWindow>(MakeHelptext());
   windows.lizenztext = std::make_unique<TTextWindow>(MakeLizenztext());
+
+  closeAndEnd = [&program] {
+    program->window->close();
+    // Leaves every event loop, also that of a modal window which is open at the moment.
+    QCoreApplication::exit(0);
+  };
+  QObject::connect(&app, &QCoreApplication::aboutToQuit, [&program] { program->form->FormClose(); });
 
   program->window->showMaximized();
   return app.exec();
