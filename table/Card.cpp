@@ -1,6 +1,9 @@
 // The card sprite: face names, face loading and the two-colour mask that shows a selected card.
 #include "table/Card.h"
 
+#include <sys/stat.h>
+#include <unordered_map>
+
 TCard::TCard() {
   Left = 5;
   Top = 5;
@@ -21,7 +24,41 @@ void TCard::SetFace() {
   LoadFace();
 }
 
-void TCard::LoadFace() { LoadPicture("set/" + ImageName); }
+namespace {
+
+// A face picture as read from its file, with what identifies that file and its version.
+struct ReadFace {
+  dev_t Device = 0;
+  ino_t Inode = 0;
+  off_t Size = 0;
+  timespec Modified{};
+  QImage Picture;
+  bool Same(const struct stat& st) const {
+    return Device == st.st_dev && Inode == st.st_ino && Size == st.st_size && Modified.tv_sec == st.st_mtim.tv_sec &&
+           Modified.tv_nsec == st.st_mtim.tv_nsec;
+  }
+};
+
+}  // namespace
+
+void TCard::LoadFace() {
+  // A deal or a load sets all 104 faces anew from 52 files: each file is read once and again only when it has
+  // changed, and the sprites share its picture until one of them is drawn marked.
+  static std::unordered_map<std::string, ReadFace> read;
+  const std::string name = "set/" + ImageName;
+  struct stat st {};
+  if (::stat(name.c_str(), &st) != 0) {
+    LoadPicture(name);  // reports the file that cannot be read
+    return;
+  }
+  ReadFace& face = read[name];
+  if (!face.Same(st)) {
+    LoadPicture(name);
+    face = ReadFace{st.st_dev, st.st_ino, st.st_size, st.st_mtim, Picture};
+    return;
+  }
+  Picture = face.Picture;
+}
 
 void TCard::MarkCard() {
   if (Marked) return;

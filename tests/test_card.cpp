@@ -83,6 +83,21 @@ TEST_F(FixtureSet, MarkedQueenOfHeartsIsWhiteExactlyWhereTheInkIsPureRed) {
   EXPECT_EQ(card.Picture, queen_.convertToFormat(QImage::Format_RGB32));
 }
 
+TEST_F(FixtureSet, AFaceFileReplacedWhileRunningIsReadAgain) {
+  TCard first, second;
+  first.CardValue = second.CardValue = 38;
+  first.SetFace();
+  first.MarkCard();  // a marked sprite keeps its mask for itself
+  second.SetFace();
+  EXPECT_EQ(second.Picture, queen_.convertToFormat(QImage::Format_RGB32));
+  QImage other = queen_;
+  other.setPixel(0, 0, qRgb(0, 0, 255));
+  ASSERT_TRUE(other.save("set/new.bmp", "BMP"));
+  std::filesystem::rename("set/new.bmp", "set/h12.bmp");
+  second.SetFace();
+  EXPECT_EQ(second.Picture.pixel(0, 0), qRgb(0, 0, 255));
+}
+
 TEST_F(FixtureSet, BlackSuitsMaskPureBlack) {
   TCard card;
   card.CardValue = 40;  // Ace of spades
