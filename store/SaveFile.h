@@ -120,7 +120,7 @@ std::string WriteSaveFile(const SaveContent& content, bool withGame);
 // when the whole game section was read.
 SaveRead ReadSaveFile(std::string_view bytes, SaveContent& content);
 
-// The whole content of a file; nothing when it cannot be opened or read.
+// The whole content of a plain file; nothing when it cannot be opened or read, or is a device or a pipe.
 std::optional<std::string> ReadWholeFile(const std::string& fileName);
 // Writes the bytes to a temporary file beside fileName, flushes it to the disk and renames it over fileName, so
 // that the name always holds either the old file or the complete new one. On any failure the temporary file is

@@ -472,6 +472,13 @@ TEST_F(SaveFileTest, LadenTakesLayoutOptionsAndGameButKeepsTheStatistics) {
   EXPECT_EQ(f.Caption, "Tarmelune -17");
   EXPECT_EQ(t.G().MoveCount, 143);
 
+  // Something that is no plain file is no game: the load fails and keeps the table.
+  t.windows.fileNames = {"/dev/zero"};
+  TableShot shown = Shot(t);
+  f.Laden1->Click();
+  EXPECT_EQ(Shot(t), shown);
+  EXPECT_FALSE(t.G().GameActive);
+
   // Cancelled, nothing happens.
   const TableShot before = Shot(t);
   f.Laden1->Click();
