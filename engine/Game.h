@@ -4,7 +4,6 @@
 #include "dialogs/Misch.h"
 #include "engine/History.h"
 #include "engine/Services.h"
-#include "store/SaveFile.h"
 #include "store/Statistics.h"
 #include "table/Card.h"
 #include "table/Table.h"
@@ -12,6 +11,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+
+namespace tarmelune {
+struct SaveContent;
+}
 
 // The controls and services of the main window that the game acts on.
 struct GameUi {
