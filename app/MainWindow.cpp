@@ -98,6 +98,7 @@ void MainWindow::Sync() {
 
 void MainWindow::closeEvent(QCloseEvent* e) {
   form_.CancelDrag();
+  form_.FormClose();
   e->accept();
 }
 

@@ -160,6 +160,8 @@ void TTarmelune::BuildMenu() {
   Mische1->OnClick = [this](vcl::TControl*) { G->Mische(); };
   Speichern1 = Mische2->Add("Speichern1", "&Speichern", "Ctrl+S");
   Laden1 = Mische2->Add("Laden1", "&Laden", "Ctrl+L");
+  Speichern1->OnClick = [this](vcl::TControl* s) { G->Speichern1Click(s); };
+  Laden1->OnClick = [this](vcl::TControl* s) { G->Laden1Click(s); };
 
   Zug1 = MainMenu1.Add("Zug1", "&Zug");
   zurcknehmen1 = Zug1->Add("zurcknehmen1", "&zurücknehmen", "F1");
@@ -309,6 +311,14 @@ void TTarmelune::FormCreate() {
   Image1->BringToFront();
 
   G->StartValues();
+  G->LoadGame(Game::AutoSaveFile, true);
+}
+
+void TTarmelune::FormClose() {
+  // However the window comes to close, the game is saved once.
+  if (closed_) return;
+  closed_ = true;
+  G->FormClose();
 }
 
 // ---- remarks ----
@@ -331,8 +341,9 @@ void TTarmelune::auchaufLeerClick(vcl::TControl*) { auchaufLeer->Checked = !auch
 void TTarmelune::nachnamenfragenClick(vcl::TControl*) { nachnamenfragen->Checked = !nachnamenfragen->Checked; }
 
 void TTarmelune::beimBeendenspeichern1Click(vcl::TControl*) {
-  // Saving at exit is part of the save file; until then the option only keeps its tick.
   beimBeendenspeichern1->Checked = !beimBeendenspeichern1->Checked;
+  // Unticked, the game stored for the next start is dropped at once.
+  if (!beimBeendenspeichern1->Checked) G->SaveGame(Game::AutoSaveFile, false);
 }
 
 // ---- windows ----

@@ -47,6 +47,8 @@ class TTarmelune : public vcl::TForm {
   std::unique_ptr<Game> G;  // made by FormCreate
 
   void FormCreate();
+  // The window closes, for whatever reason: the save at the end runs the first time only.
+  void FormClose();
 
   // Handlers of the main window.
   void Remark(const std::string& text, unsigned kind);
@@ -78,4 +80,5 @@ class TTarmelune : public vcl::TForm {
   IClock& clock_;
   ISound& sound_;
   std::array<vcl::TLabel*, 11> places_{};
+  bool closed_ = false;
 };

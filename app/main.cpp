@@ -7,11 +7,13 @@
 #include "platform/SoundFiles.h"
 #include "platform/Style.h"
 #include "platform/SystemClock.h"
+#include "platform/TerminationSignals.h"
 #include "table/Card.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QSessionManager>
 
 #include <cstdio>
 #include <optional>
@@ -82,6 +84,12 @@ int main(int argc, char** argv) {
   UseGerman();
   InstallOkGlyph();
 
+  // Asked to end by a signal or by the end of the desktop session, the program closes its window as the player
+  // would, so that the game is saved, and then ends. Until the window exists there is nothing to save.
+  std::function<void()> closeAndEnd = [] { QCoreApplication::exit(0); };
+  TerminationSignals endSignals([&closeAndEnd](int) { closeAndEnd(); });
+  QObject::connect(&app, &QGuiApplication::commitDataRequest, [&closeAndEnd](QSessionManager&) { closeAndEnd(); });
+
   QtWindows windows;
 
   // Every relative name of the game (the game file, the help and terms texts) lives in the data directory.
@@ -128,6 +136,20 @@ int main(int argc, char** argv) {
   // The other windows, in their order; the help and terms texts read their files now.
   windows.helptext = std::make_unique<TTextWindow>(MakeHelptext());
   windows.lizenztext = std::make_unique<TTextWindow>(MakeLizenztext());
+
+  closeAndEnd = [&program] {
+    program->window->close();
+    // Leaves every event loop, also that of a modal window which is open at the moment.
+    QCoreApplication::exit(0);
+  };
+  QObject::connect(&app, &QCoreApplication::aboutToQuit, [&program] { program->form->FormClose(); });
+
+  closeAndEnd = [&program] {
+    program->window->close();
+    // Leaves every event loop, also that of a modal window which is open at the moment.
+    QCoreApplication::exit(0);
+  };
+  QObject::connect(&app, &QCoreApplication::aboutToQuit, [&program] { program->form->FormClose(); });
 
   program->window->showMaximized();
   return app.exec();

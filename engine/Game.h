@@ -11,6 +11,8 @@
 #include <functional>
 #include <string>
 
+struct SaveContent;
+
 // The controls and services of the main window that the game acts on, filled once when the window has made them.
 // The fixed controls of the table (stock sprite, counters, foundation area, remark line, places) are the table's
 // part of it.
@@ -112,6 +114,15 @@ class Game {
   // The layout switch: ticks the option and lays the whole table out again.
   void engeAuslage1Click(vcl::TControl* Sender);
 
+  // The save file. The program keeps its state between runs in this one, beside it in the working directory.
+  static constexpr const char* AutoSaveFile = "tarmelune.dat";
+  // A failed save says so with a remark and returns false; a load reports nothing.
+  bool SaveGame(const std::string& fileName, bool withGame);
+  void LoadGame(const std::string& fileName, bool withStatistics);
+  void FormClose();
+  void Speichern1Click(vcl::TControl* Sender);
+  void Laden1Click(vcl::TControl* Sender);
+
  private:
   TCard* C(int32_t card) const { return T.Cards[card]; }
   // The extended path of FindRun for a free run of mixed suits: parks its lower pieces and leaves RunLast on the
@@ -123,6 +134,7 @@ class Game {
   void ShiftPiecePlain(int32_t srcRow, int32_t srcCol, int32_t dstRow, int32_t n, int32_t dstCol);
   // Whether the run being dragged may go onto a column; any other place than a tableau column takes nothing.
   bool TakesDrag(int32_t col) const { return SelectedCard > 0 && col >= 1 && col <= 10 && Fits(col); }
+  void TakeOverGame(const SaveContent& file);
   void Remark(const std::string& text, unsigned kind) {
     if (Ui.Remark) Ui.Remark(text, kind);
   }

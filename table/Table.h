@@ -15,7 +15,7 @@ struct CellPos {
 };
 
 struct FanState {
-  int32_t FanRow = 19;  // last row drawn straight
+  int32_t FanRow = 0;  // last row drawn straight; every deal sets it, 0 before the first
   bool Fanned = false;
 };
 

@@ -12,6 +12,14 @@ uint8_t FaceValue(const std::string& name) {
   return static_cast<uint8_t>(13 * suit + rank);
 }
 
+ScratchDir::ScratchDir() : old_(std::filesystem::current_path()) {
+  if (!dir_.isValid()) throw std::runtime_error("no temporary directory");
+  std::filesystem::create_directory_symlink(old_ / "set", Path() + "/set");
+  std::filesystem::current_path(Path());
+}
+
+ScratchDir::~ScratchDir() { std::filesystem::current_path(old_); }
+
 TestTable::TestTable() {
   form = std::make_unique<TTarmelune>(windows, clock, sound, &timer);
   form->FormCreate();

@@ -4,7 +4,10 @@
 #include "app/Tarmelune.h"
 #include "dialogs/Misch.h"
 
+#include <QTemporaryDir>
+
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -118,6 +121,21 @@ struct TestTable {
   // Centre of the sprite of a card.
   int CX(int32_t card) { return form->Cards[card]->Left + 35; }
   int CY(int32_t card) { return form->Cards[card]->Top + 10; }
+};
+
+// While it lives, the working directory is an empty one of its own that sees the card set of the directory it
+// came from, so that a file the game writes there (tarmelune.dat) reaches no other test.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  std::string Path() const { return dir_.path().toStdString(); }
+
+ private:
+  std::filesystem::path old_;
+  QTemporaryDir dir_;
 };
 
 // Face value 1..52 from a short name such as "h12", "sK", "dA", "c10".

@@ -39,6 +39,7 @@ TEST(MainWindow, FirstStartShowsTheTitleWithTheMenuInItsStartState) {
 }
 
 TEST(MainWindow, EachOptionTogglesOnItsOwn) {
+  ScratchDir dir;  // unticking "beim Beenden speichern" writes the save file
   TestTable t;
   TTarmelune& f = *t.form;
   vcl::TMenuItem* options[] = {f.erweitert, f.auchaufLeer, f.nachnamenfragen, f.beimBeendenspeichern1};

@@ -1,0 +1,190 @@
+// The game's state to and from the save file: saving, loading with its failure rules, and the menu commands.
+#include "engine/SaveLoad.h"
+
+#include "engine/Game.h"
+
+#include <climits>
+
+namespace {
+
+const FileDialogSpec kSaveDialog1{"", "Tarmelune|*.dat", "dat", "tarmelune.dat", false};
+const FileDialogSpec kOpenDialog1{"Tarmelune laden", "Tarmelune|*.dat", "dat", "tarmelune.dat", true};
+
+}  // namespace
+
+bool GameSectionValid(const SaveContent& f) {
+  if (f.FamiliesDone < 0 || f.FamiliesDone > 8 || f.StockNext < 51 || f.StockNext > 105) return false;
+  bool cell[Table::MaxRows + 1][11] = {};
+  bool slot[9][14] = {};
+  int32_t length[11] = {};
+  int32_t removed = 0;
+  for (int32_t n = 1; n <= 104; ++n) {
+    const SavedCard& k = f.Cards[static_cast<size_t>(n)];
+    const uint32_t value = static_cast<uint32_t>(k.Value) & 0xFF;
+    if (value < 1 || value > 52) return false;
+    const bool inStock = n >= f.StockNext;
+    if (k.Row == 0 && k.Col == 0) {
+      if (!inStock) return false;
+    } else if (inStock) {
+      return false;
+    } else if (k.Col >= 1 && k.Col <= 10 && k.Row >= 1 && k.Row <= Table::MaxRows) {
+      if (cell[k.Row][k.Col]) return false;
+      cell[k.Row][k.Col] = true;
+      ++length[k.Col];
+    } else if (k.Col <= -1 && k.Col >= -f.FamiliesDone && k.Row <= -1 && k.Row >= -13) {
+      if (slot[-k.Col][-k.Row]) return false;
+      slot[-k.Col][-k.Row] = true;
+      ++removed;
+    } else {
+      return false;
+    }
+  }
+  if (removed != 13 * f.FamiliesDone) return false;  // each slot once, so every slot of those families is filled
+  for (int32_t c = 1; c <= 10; ++c) {
+    for (int32_t r = 1; r <= length[c]; ++r)
+      if (!cell[r][c]) return false;
+    const int32_t fanRow = f.Fans[static_cast<size_t>(c)].FanRow;
+    if (fanRow < 1 || fanRow > Table::MaxRows) return false;
+  }
+  return true;
+}
+
+bool Game::SaveGame(const std::string& fileName, bool withGame) {
+  SaveContent f;
+  f.Narrow = T.Geo().Narrow;
+  f.Wins = Stats.Wins;
+  f.Losses = Stats.Losses;
+  for (size_t i = 1; i <= 10; ++i) f.Records[i - 1] = {Stats.BestGames[i].Moves, Stats.BestGames[i].Text};
+  for (size_t i = 1; i <= 5; ++i) f.Records[9 + i] = {Stats.LongGames[i].Moves, Stats.LongGames[i].Text};
+  if (withGame) {
+    f.GameActive = GameActive;
+    f.erweitert = Ui.erweitert->Checked;
+    f.auchaufLeer = Ui.auchaufLeer->Checked;
+    f.beimBeendenspeichern1 = Ui.beimBeendenspeichern1->Checked;
+    f.nachnamenfragen = Ui.nachnamenfragen->Checked;
+    f.GameNumber = GameNumber;
+    f.FamiliesDone = T.FamiliesDone;
+    f.StockNext = T.StockNext;
+    for (int32_t n = 1; n <= 104; ++n)
+      f.Cards[static_cast<size_t>(n)] = {C(n)->CardValue, T.CardPos[n].Row, T.CardPos[n].Col};
+    for (size_t c = 1; c <= 10; ++c) f.Fans[c] = {T.ColumnFan[c].FanRow, T.ColumnFan[c].Fanned};
+    f.MoveCount = MoveCount;
+  }
+  if (ReplaceFile(fileName, WriteSaveFile(f, withGame))) return true;
+  Remark("Filefehler beim Speichern", 1);
+  return false;
+}
+
+void Game::LoadGame(const std::string& fileName, bool withStatistics) {
+  SaveContent f;
+  SaveRead r;
+  if (const std::optional<std::string> bytes = ReadWholeFile(fileName)) r = ReadSaveFile(*bytes, f);
+  const SaveGeneration gen = GenerationOf(f.Marker);
+  // A game that does not fit the table counts as damage like a file that breaks off; it is found before
+  // anything of the table changes.
+  const bool damaged =
+      r.End == SaveEnd::Damaged || (r.End == SaveEnd::Complete && f.GameActive && !GameSectionValid(f));
+  const auto enableStatistik = [this] {
+    if (int64_t{Stats.Wins} + int64_t{Stats.Losses} > 0) Ui.Statistik1->Enabled = true;
+  };
+
+  if (gen != SaveGeneration::Oldest && r.Has(SaveField::Narrow)) {
+    T.Geo().Narrow = f.Narrow != 0 ? 1 : 0;
+    Ui.engeAuslage1->Checked = T.Geo().Narrow != 0;
+    T.Relayout();
+  }
+  if (withStatistics) {
+    if (r.Has(SaveField::Wins)) Stats.Wins = f.Wins;
+    if (r.Has(SaveField::Losses)) Stats.Losses = f.Losses;
+    if (!damaged && gen == SaveGeneration::Current) {
+      for (size_t i = 1; i <= 10; ++i) Stats.BestGames[i] = {f.Records[i - 1].Moves, f.Records[i - 1].Text};
+      for (size_t i = 1; i <= 5; ++i) Stats.LongGames[i] = {f.Records[9 + i].Moves, f.Records[9 + i].Text};
+    } else {
+      Stats.ResetRecords();
+    }
+  }
+  if (r.End == SaveEnd::StatisticsOnly) {
+    GameActive = false;
+    enableStatistik();
+    return;
+  }
+
+  if (r.Has(SaveField::GameActive)) GameActive = f.GameActive;
+  if (r.Has(SaveField::erweitert)) Ui.erweitert->Checked = f.erweitert;
+  if (r.Has(SaveField::auchaufLeer)) Ui.auchaufLeer->Checked = f.auchaufLeer;
+  if (r.Has(SaveField::beimBeendenspeichern1)) Ui.beimBeendenspeichern1->Checked = f.beimBeendenspeichern1;
+  if (gen == SaveGeneration::Current && r.Has(SaveField::nachnamenfragen))
+    Ui.nachnamenfragen->Checked = f.nachnamenfragen;
+  if (r.Has(SaveField::GameNumber)) {
+    GameNumber = f.GameNumber;
+    enableStatistik();
+  }
+  if (damaged) {
+    GameActive = false;
+    return;
+  }
+  if (GameActive) TakeOverGame(f);
+}
+
+void Game::TakeOverGame(const SaveContent& f) {
+  CancelSelection();
+  for (auto& row : T.Grid)
+    for (int32_t& cell : row) cell = 0;
+  T.FamiliesDone = f.FamiliesDone;
+  T.StockNext = f.StockNext;
+  int32_t pile[9][14] = {};  // [family][slot]: the card lying there
+  for (int32_t n = 1; n <= 104; ++n) {
+    const SavedCard& k = f.Cards[static_cast<size_t>(n)];
+    TCard* card = C(n);
+    card->CardValue = static_cast<uint8_t>(static_cast<uint32_t>(k.Value) & 0xFF);
+    T.CardPos[n] = CellPos{k.Row, k.Col};
+    if (k.Col >= 1) {
+      T.Grid[k.Row][k.Col] = n;
+      card->Enabled = true;
+    } else if (k.Col == 0) {
+      card->Visible = false;
+      card->Enabled = true;
+    } else {
+      card->Enabled = false;
+      T.PositionFoundationCard(n);
+      card->Visible = true;
+      pile[-k.Col][-k.Row] = n;
+    }
+    card->SetFace();
+  }
+  // Each family lies with its King on top, as after its removal.
+  for (int32_t k = 1; k <= T.FamiliesDone; ++k)
+    for (int32_t s = 1; s <= 13; ++s) C(pile[k][s])->BringToFront();
+  for (size_t c = 1; c <= 10; ++c) T.ColumnFan[c] = FanState{f.Fans[c].FanRow, f.Fans[c].Fanned};
+  // A game from a file of the older generation has lost its count; its moves are not counted and it books no win.
+  MoveCount = GenerationOf(f.Marker) == SaveGeneration::Current ? f.MoveCount : -500;
+  for (int32_t c = 1; c <= 10; ++c) T.LayoutColumn(1, c);
+  for (int32_t c = 1; c <= 10; ++c) {
+    int32_t r = 1;
+    while (T.Cell(r, c) != 0) ++r;
+    T.ColumnTop[c] = T.Cell(r - 1, c);
+  }
+  Ui.Form->Caption = "Tarmelune " + std::to_string(GameNumber);
+  Ui.Stapelzahl->SetCaption(std::to_string(105 - T.StockNext));
+  T.Cards[105]->Visible = T.StockNext < 105;
+  Ui.Label2->Visible = false;
+  Ui.Image1->Visible = false;
+  ClearHistory();
+}
+
+void Game::FormClose() {
+  if (Ui.beimBeendenspeichern1->Checked) {
+    SaveGame(AutoSaveFile, true);  // the running game comes back at the next start, not counted
+    return;
+  }
+  if (GameActive && Stats.Losses < INT32_MAX) Stats.Losses += 1;
+  SaveGame(AutoSaveFile, false);
+}
+
+void Game::Speichern1Click(vcl::TControl*) {
+  if (const std::optional<std::string> name = Ui.Windows->SaveFileName(kSaveDialog1)) SaveGame(*name, true);
+}
+
+void Game::Laden1Click(vcl::TControl*) {
+  if (const std::optional<std::string> name = Ui.Windows->OpenFileName(kOpenDialog1)) LoadGame(*name, false);
+}

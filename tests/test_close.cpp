@@ -1,0 +1,100 @@
+// The window closes for whatever reason and the game is saved once: closed on screen, and the real program
+// ended by a signal.
+#include "app/MainWindow.h"
+#include "store/SaveFile.h"
+#include "tests/TestSupport.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+std::string ReadBytes(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+int32_t LossesIn(const std::string& file) {
+  SaveContent c;
+  ReadSaveFile(file, c);
+  return c.Losses;
+}
+
+TEST(Closing, TheWindowSavesOnceHoweverOftenItIsClosed) {
+  ScratchDir dir;
+  FakeWindows windows;
+  FakeClock clock;
+  FakeSound sound;
+  Program program(windows, clock, sound);
+  program.window->show();
+  program.form->G->Mische();
+  program.form->Ende1->Click();  // "&Ende" closes the window
+  program.window->close();
+  // A running game, the option unticked: counted as lost once, and only the statistics are kept.
+  EXPECT_EQ(program.form->G->Stats.Losses, 1);
+  const std::string file = ReadBytes("tarmelune.dat");
+  EXPECT_EQ(file.size(), 136u);
+  EXPECT_EQ(LossesIn(file), 1);
+}
+
+// Whether process pid has a handler of its own for the signal yet.
+bool Catches(qint64 pid, int signal) {
+  QFile status(QString("/proc/%1/status").arg(pid));
+  if (!status.open(QIODevice::ReadOnly)) return false;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("SigCgt:")) return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1u;
+  return false;
+}
+
+TEST(Closing, TheProgramEndedBySignalSavesAsWhenItsWindowIsClosed) {
+  const struct {
+    int signal;
+    bool ticked;
+  } cases[] = {{SIGTERM, false}, {SIGHUP, false}, {SIGINT, false}, {SIGTERM, true}};
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    std::string saved;
+    {
+      TestTable t;
+      t.Deal(1234);
+      if (c.ticked) t.form->beimBeendenspeichern1->Click();
+      ASSERT_TRUE(t.G().SaveGame("tarmelune.dat", true));
+      saved = ReadBytes("tarmelune.dat");
+    }
+    // The program keeps its file in its data directory, whatever directory it is started in.
+    const std::filesystem::path data = std::filesystem::path(dir.Path()) / "xdg" / "tarmelune";
+    std::filesystem::create_directories(data);
+    std::filesystem::rename("tarmelune.dat", data / "tarmelune.dat");
+    QProcess program;
+    program.setWorkingDirectory(QString::fromStdString(dir.Path()));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_DATA_HOME", QString::fromStdString((std::filesystem::path(dir.Path()) / "xdg").string()));
+    program.setProcessEnvironment(env);
+    program.start(TARMELUNE_PROGRAM, {});
+    ASSERT_TRUE(program.waitForStarted());
+    // A signal that arrives once the program handles it waits for the event loop, which runs after the start load.
+    for (int i = 0; i < 3000 && !Catches(program.processId(), c.signal); ++i) QThread::msleep(10);
+    ASSERT_TRUE(Catches(program.processId(), c.signal)) << c.signal;
+    ::kill(static_cast<pid_t>(program.processId()), c.signal);
+    ASSERT_TRUE(program.waitForFinished(60000)) << c.signal;
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << c.signal;
+    EXPECT_EQ(program.exitCode(), 0) << c.signal;
+    const std::string file = ReadBytes((data / "tarmelune.dat").string());
+    if (c.ticked) {
+      EXPECT_EQ(file, saved);  // the same game, stored again for the next start
+    } else {
+      EXPECT_EQ(file.size(), 136u) << c.signal;
+      EXPECT_EQ(LossesIn(file), 1) << c.signal;
+    }
+  }
+}
+
+}  // namespace
