@@ -53,7 +53,7 @@ class Driver {
   std::mt19937 rng_;
   int32_t nextNumber_ = 0;
   bool newDeal_ = false;
-  long deals_ = 0, events_ = 0, faults_ = 0, wins_ = 0, families_ = 0, moves_ = 0, undos_ = 0;
+  long saves_ = 0, deals_ = 0, events_ = 0, faults_ = 0, wins_ = 0, families_ = 0, moves_ = 0, undos_ = 0;
   long toDeal_ = 0;  // undos that went all the way back to the deal
 
   // The button is down since `held_`; the point where the pointer is and where it is headed.
@@ -127,8 +127,10 @@ class Driver {
 
   void FollowHistory();
   bool ReplayStep(Replay& r, const Step& s, std::string& why);
-  // Saves the game and loads it again; the table must come back the same.
-  void SaveAndLoad() {}
+  // Saves the game through the menu and loads it again; the table must come back the same, with nothing selected
+  // or parked and an empty history. Saved during a selection, the parked pieces stay where they were parked.
+  void SaveAndLoad();
+  std::string saveDir_;
 };
 
 int Driver::Run() {
@@ -149,8 +151,9 @@ int Driver::Run() {
   const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf(
       "deals %ld, events %ld, time %.1f s, faults %ld (games won %ld, families removed %ld, moves %ld, take-backs "
-      "%ld, back to the deal %ld)\n",
-      deals_, events_, secs, faults_, wins_, families_, moves_, undos_, toDeal_);
+      "%ld, back to the deal %ld, saved and loaded %ld)\n",
+      deals_, events_, secs, faults_, wins_, families_, moves_, undos_, toDeal_, saves_);
+  if (!saveDir_.empty()) std::filesystem::remove_all(saveDir_);
   return faults_ ? 1 : 0;
 }
 
@@ -160,11 +163,45 @@ void Driver::Deal() {
   AfterDeal();
 }
 
+void Driver::SaveAndLoad() {
+  if (held_) return;
+  if (saveDir_.empty()) {
+    char name[] = "/tmp/tarmelune-play-XXXXXX";
+    if (!::mkdtemp(name)) return Fault("no temporary directory for the save file");
+    saveDir_ = name;
+  }
+  const std::string file = saveDir_ + "/driver.dat";
+  const bool selected = G().SelectedCard != 0;
+  auto kept = [selected](std::vector<std::string> lines) {
+    // The foundation's card list is no part of the file, and a selection ends with the load.
+    std::erase_if(lines, [selected](const std::string& l) {
+      return l.rfind("family ", 0) == 0 || l.rfind("selected ", 0) == 0 || (selected && l.rfind("card ", 0) == 0);
+    });
+    return lines;
+  };
+  const std::vector<std::string> before = kept(Everything(!selected));
+  t_.windows.fileNames.push_back(file);
+  t_.form->Speichern1->Click();
+  if (t_.windows.fileNames.size() != 0) return Fault("the save dialog was not shown");
+  t_.windows.fileNames.push_back(file);
+  t_.form->Laden1->Click();
+  ++saves_;
+  if (G().SelectedCard != 0 || T().StashDepth != 0) Fault("a loaded game starts with a selection or parked pieces");
+  if (G().Hist.HistoryFirst != G().Hist.HistoryCur) Fault("a loaded game has steps to take back");
+  const std::string d = Differences(before, kept(Everything(!selected)));
+  if (!d.empty()) Fault("saved and loaded, the table is not the same:" + d);
+  // Taking back now ends at the loaded table.
+  AfterDeal();
+  --deals_;
+}
+
 void Driver::AfterDeal() {
   newDeal_ = false;
   ++deals_;
   steps_.clear();
   replays_.assign(1, Replay{});
+  replays_[0].stockNext = T().StockNext;
+  replays_[0].families = T().FamiliesDone;
   for (int32_t c = 1; c <= 10; ++c)
     for (int32_t r = 1; T().Cell(r, c) != 0; ++r) replays_[0].cols[c].push_back(T().Cell(r, c));
   dealt_ = Everything(true);
