@@ -104,9 +104,19 @@ void PushCard(Board& b, int c, uint8_t face) {
 }
 
 uint8_t PopCard(Board& b, int c) {
+  using namespace disorder;
   const uint8_t r = static_cast<uint8_t>(b.len[c] - 1);
   const uint8_t face = b.col[c][r];
-  b.disorder[c] -= Added(b, c, r, face);
+  // What the card added when it came, read off its stretch.
+  int32_t d = r >= kLongFrom ? kLong : 0;
+  const int32_t l = b.stretch[c][r];
+  if (l > 1)
+    d -= kStretch * (2 * l - 1);
+  else if (r == 0)
+    d += kColumn - kStretch;
+  else
+    d += (RankOf(b.col[c][r - 1]) == RankOf(face) + 1 ? kOtherSuit : kBreak) - kStretch;
+  b.disorder[c] -= d;
   b.hashA[c] ^= Z().a[r][face];
   b.hashB[c] ^= Z().b[r][face];
   b.len[c] = r;
@@ -201,40 +211,50 @@ void GenerateMoves(const Board& b, const Problem& p, Breadth breadth, MoveList& 
   out.exact = true;
   const bool focused = breadth == Breadth::Focused;
   const bool symmetric = focused || (breadth == Breadth::Canonical && p.StockEmpty(b));
+  unsigned byRank[15] = {};  // the columns whose last card has this rank, as bits
+  unsigned empties = 0;
   int desc[kColumns], suit[kColumns];
   for (int c = 0; c < kColumns; ++c) {
-    Tails(b, c, desc[c], suit[c]);
-    if (suit[c] >= 13 && RankOf(b.Top(c)) == 1)
-      out.moves.push_back(Move{Step::Remove, static_cast<uint8_t>(c), static_cast<uint8_t>(SuitOf(b.Top(c))), 13, 0});
+    if (b.len[c] == 0) {
+      empties |= 1u << c;
+      desc[c] = suit[c] = 0;
+      continue;
+    }
+    const uint8_t top = b.Top(c);
+    byRank[RankOf(top)] |= 1u << c;
+    suit[c] = b.stretch[c][b.len[c] - 1];
+    if (p.options.extended)
+      Tails(b, c, desc[c], suit[c]);
+    else
+      desc[c] = suit[c];
+    if (suit[c] >= 13 && RankOf(top) == 1)
+      out.moves.push_back(Move{Step::Remove, static_cast<uint8_t>(c), static_cast<uint8_t>(SuitOf(top)), 13, 0});
   }
   if (focused && !out.moves.empty()) return;  // a complete family goes at once
   for (int s = 0; s < kColumns; ++s) {
     for (int k = 1; k <= desc[s]; ++k) {
-      const int headRank = RankOf(b.col[s][b.len[s] - k]);
+      const uint8_t head = b.col[s][b.len[s] - k];
       bool emptyOk = true;
       int parked = -1;
       if (k > suit[s]) {
-        if (!p.options.extended) break;
         const ExtendedPress e = PressExtended(b, s, k);
         if (!e.exact) out.exact = false;
         if (!e.ok) continue;
         emptyOk = e.emptyAllowed;
         parked = e.parkedEmpty;
       }
-      const uint8_t head = b.col[s][b.len[s] - k];
+      const unsigned fit = byRank[RankOf(head) + 1] & ~(1u << s);
+      const unsigned open = emptyOk ? empties & ~(parked >= 0 ? 1u << parked : 0u) : 0u;
       const bool split = focused && k < suit[s];
       bool emptyTaken = focused && k != suit[s] && k != desc[s];
-      for (int d = 0; d < kColumns; ++d) {
-        if (d == s) continue;
-        if (b.len[d] > 0) {
-          if (RankOf(b.Top(d)) == headRank + 1 && b.len[d] + k <= kRows && !(split && b.Top(d) != head + 1))
-            out.moves.push_back(
-                Move{Step::Move, static_cast<uint8_t>(s), static_cast<uint8_t>(d), static_cast<uint8_t>(k), 0});
-          continue;
+      for (unsigned targets = fit | open; targets != 0; targets &= targets - 1) {
+        const int d = __builtin_ctz(targets);
+        if (fit & (1u << d)) {
+          if (b.len[d] + k > kRows || (split && b.Top(d) != head + 1)) continue;
+        } else {
+          if (symmetric && (emptyTaken || k == b.len[s])) continue;
+          emptyTaken = true;
         }
-        if (!emptyOk || d == parked) continue;
-        if (symmetric && (emptyTaken || k == b.len[s])) continue;
-        emptyTaken = true;
         out.moves.push_back(
             Move{Step::Move, static_cast<uint8_t>(s), static_cast<uint8_t>(d), static_cast<uint8_t>(k), 0});
       }
