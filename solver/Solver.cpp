@@ -159,7 +159,7 @@ class StagedSearch {
   struct Node {
     int32_t parent;
     Move move;
-    uint16_t depth;
+    int32_t depth;
   };
 
   const Problem& p_;
@@ -237,9 +237,9 @@ class StagedSearch {
           return true;
         }
         if (seen.Insert(KeyOf(b, p_).a)) {
-          const uint16_t depth = static_cast<uint16_t>(nodes[i].depth + 1);
+          const int32_t depth = nodes[i].depth + 1;
           nodes.push_back(Node{i, m, depth});
-          open.push({Score(b) - kStepCost * depth, static_cast<int32_t>(nodes.size() - 1)});
+          open.push({Score(b) - kStepCost * static_cast<float>(depth), static_cast<int32_t>(nodes.size() - 1)});
         }
         Undo(b, m, p_);
       }

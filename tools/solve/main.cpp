@@ -29,9 +29,10 @@ constexpr const char* kUsage =
     "the winning line (0 without one) and seconds.\n"
     "\n"
     "Options:\n"
-    "  --limit N      work per number: N positions (default 2000000), or seconds as Ns or milliseconds as Nms\n"
-    "  --extended     the rules with \"erweiterte Zuege\" ticked\n"
-    "  --empty        the rules with \"auch auf Leerplaetze nachlegen\" ticked\n"
+    "  --limit N      work per number: N positions (default 2000000), or processor time as Ns or Nms;\n"
+    "                 given twice, both bounds hold\n"
+    "  --extended     the rules with \"erweiterte Züge\" ticked\n"
+    "  --empty        the rules with \"auch auf Leerplätze nachlegen\" ticked\n"
     "  --threads N    worker threads for --range (default: one per core)\n"
     "  --help         this text\n"
     "\n"
@@ -186,7 +187,8 @@ int main(int argc, char** argv) {
       const auto v = value();
       const auto l = v ? ParseLimit(*v) : std::nullopt;
       if (!l) return Usage("--limit needs a positive number of positions, or of seconds (Ns) or milliseconds (Nms)");
-      a.limits = *l;
+      if (l->nodes) a.limits.nodes = l->nodes;
+      if (l->seconds > 0) a.limits.seconds = l->seconds;
     } else if (arg == "--threads") {
       const auto v = value();
       const auto n = v ? Parse<int>(*v) : std::nullopt;
