@@ -1,6 +1,8 @@
 // The game's handlers: start values, numbered deal, moves by clicks, stock deals, families, the win and the layout.
 #include "engine/Game.h"
 
+#include "engine/Shuffle.h"
+
 #include <climits>
 
 namespace {
@@ -27,10 +29,7 @@ void Game::StartValues() {
 
 // ---- generator and deal ----
 
-int32_t Game::RandomBelow(uint32_t range) {
-  RandomSeed = RandomSeed * 134775813u + 1u;
-  return static_cast<int32_t>((static_cast<uint64_t>(RandomSeed) * range) >> 32);
-}
+int32_t Game::RandomBelow(uint32_t range) { return tarmelune::RandomBelow(RandomSeed, range); }
 
 void Game::SeedFromClock() { RandomSeed = Ui.Clock ? Ui.Clock->MillisecondsOfDayUtc() : 0; }
 
@@ -63,7 +62,6 @@ void Game::Mische() {
     T.ColumnTop[c] = 0;
   }
   for (int32_t i = 1; i <= 104; ++i) {
-    C(i)->CardValue = static_cast<uint8_t>((i + 1) / 2);
     C(i)->Visible = false;
     C(i)->Enabled = true;
     T.CardPos[i] = CellPos{0, 0};
@@ -71,12 +69,8 @@ void Game::Mische() {
   for (auto& row : T.Grid)
     for (int32_t& cell : row) cell = 0;
 
-  for (int pass = 0; pass < 2; ++pass) {
-    for (int32_t j = 1; j <= 104; ++j) {
-      const int32_t k = RandomBelow(104) + 1;
-      std::swap(C(j)->CardValue, C(k)->CardValue);
-    }
-  }
+  const std::array<uint8_t, 105> faces = tarmelune::ShuffledFaces(RandomSeed);
+  for (int32_t i = 1; i <= 104; ++i) C(i)->CardValue = faces[i];
   for (int32_t i = 1; i <= 104; ++i) C(i)->SetFace();
   for (int32_t r = 1; r <= 5; ++r)
     for (int32_t c = 1; c <= 10; ++c) T.PutCard(10 * (r - 1) + c, r, c);

@@ -1,0 +1,39 @@
+// Formats a line of play as the solution path text: heading, syntax line, one line per step and the count.
+#include "solver/SolutionText.h"
+
+namespace tarmelune::solver {
+
+std::string SuitName(int suit) {
+  static const char* const names[] = {"Kreuz ", "Karo ", "Herz ", "Pik "};
+  return suit >= 0 && suit < 4 ? names[suit] : "";
+}
+
+std::string RankName(int rank) {
+  switch (rank) {
+    case 1: return "As";
+    case 11: return "Bube";
+    case 12: return "Dame";
+    case 13: return "König";
+    default: return std::to_string(rank);
+  }
+}
+
+std::vector<std::string> SolutionLines(int32_t number, const std::vector<Step>& line) {
+  std::vector<std::string> out = {"Lösungsweg Tarmelune Nr. " + std::to_string(number), "",
+                                  "Syntax: <aus Spalte>: <die Karte> -> <in Spalte>", ""};
+  for (const Step& s : line) {
+    switch (s.kind) {
+      case Step::Deal: out.push_back("Nachlegen"); break;
+      case Step::Move:
+        out.push_back(std::to_string(s.from) + ": " + SuitName(SuitOf(s.face)) + RankName(RankOf(s.face)) + " -> " +
+                      std::to_string(s.to));
+        break;
+      case Step::Remove: out.push_back(std::to_string(s.from) + ": " + SuitName(SuitOf(s.face)) + "weglegen"); break;
+    }
+  }
+  out.push_back("");
+  out.push_back("Das waren " + std::to_string(line.size()) + " Züge");
+  return out;
+}
+
+}  // namespace tarmelune::solver

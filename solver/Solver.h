@@ -1,0 +1,36 @@
+// Decides whether a deal can be won and finds a winning line: a quick guided search, then an exhaustive one.
+#pragma once
+
+#include "solver/Board.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tarmelune::solver {
+
+enum class Verdict { Winnable, NotWinnable, Unknown };
+
+// Bounds of the work for one position; 0 leaves a bound open, but one of them always holds: with neither given,
+// the search stops after kDefaultNodes.
+struct Limits {
+  uint64_t nodes = 0;    // positions generated
+  double seconds = 0.0;  // processor time of the solving thread
+};
+constexpr uint64_t kDefaultNodes = 2'000'000;
+
+struct Result {
+  Verdict verdict = Verdict::Unknown;
+  std::vector<Step> line;  // the winning line, replayed and checked
+  uint64_t nodes = 0;
+  double seconds = 0.0;  // processor time
+  std::string fault;     // a line that failed its replay (a fault of the solver; the verdict then stays Unknown)
+};
+
+// "Winnable" comes only with a line that the replay model has played to a won table; "not winnable" only when the
+// exhaustive search has seen every position reachable from the start.
+Result Solve(const Problem& problem, const Limits& limits);
+
+const char* VerdictWord(Verdict v);  // "winnable", "lost", "unknown"
+
+}  // namespace tarmelune::solver

@@ -1,0 +1,390 @@
+// Tests of the solver: its lines win when the game's own handlers play them, its verdicts hold, and the rule
+// switches act as they do in the game.
+#include "solver/Replay.h"
+#include "solver/SolutionText.h"
+#include "solver/Solver.h"
+#include "tests/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace tarmelune::solver;
+
+// Enough work for every number below; a number that needs less solves identically in every build.
+constexpr uint64_t kNodes = 150000;
+
+std::vector<uint8_t> Faces(const std::vector<std::string>& names) {
+  std::vector<uint8_t> faces;
+  for (const std::string& n : names) faces.push_back(FaceValue(n));
+  return faces;
+}
+
+Problem Position(const std::vector<std::vector<std::string>>& columns, const std::vector<std::string>& stock,
+                 Options options) {
+  std::vector<std::vector<uint8_t>> cols;
+  for (const auto& c : columns) cols.push_back(Faces(c));
+  return MakeProblem(cols, Faces(stock), options);
+}
+
+// A step line of the solution path read back, with name tables of its own.
+struct TextStep {
+  Step::Kind kind;
+  int32_t from = 0, to = 0, suit = 0, rank = 0;
+};
+
+TextStep ReadStep(const std::string& line) {
+  static const std::vector<std::string> suits = {"Kreuz", "Karo", "Herz", "Pik"};
+  static const std::vector<std::string> ranks = {"",  "As", "2", "3",  "4",    "5",    "6",
+                                                 "7", "8",  "9", "10", "Bube", "Dame", "König"};
+  auto index = [](const std::vector<std::string>& names, const std::string& name) {
+    for (size_t i = 0; i < names.size(); ++i)
+      if (names[i] == name && !name.empty()) return static_cast<int32_t>(i);
+    throw std::runtime_error("unknown name " + name);
+  };
+  static const std::regex move(R"(^(\d+): (\S+) (\S+) -> (\d+)$)"), removal(R"(^(\d+): (\S+) weglegen$)");
+  std::smatch m;
+  if (line == "Nachlegen") return TextStep{Step::Deal};
+  if (std::regex_match(line, m, move))
+    return TextStep{Step::Move, std::stoi(m[1]), std::stoi(m[4]), index(suits, m[2]), index(ranks, m[3])};
+  if (std::regex_match(line, m, removal)) return TextStep{Step::Remove, std::stoi(m[1]), 0, index(suits, m[2]), 13};
+  throw std::runtime_error("not a step line: " + line);
+}
+
+// The card of that face that lies lowest in the column: the head of a free run is always the lowest of its face.
+int32_t CardIn(TestTable& t, int32_t col, int32_t suit, int32_t rank) {
+  int32_t found = 0;
+  for (int32_t r = 1; r <= Table::MaxRows && t.T().Grid[r][col] != 0; ++r) {
+    const TCard* c = t.form->Cards[t.T().Grid[r][col]];
+    if (c->Suit == suit && c->Rank == rank) found = t.T().Grid[r][col];
+  }
+  return found;
+}
+
+// Plays the step lines of a solution path through the game's handlers, as the player's presses reach them: a
+// press on the head and its release, then a click on the target's place; a click on the stock; a double-click on
+// the King of a family.
+void PlayInGame(TestTable& t, const std::vector<std::string>& lines) {
+  ASSERT_GE(lines.size(), 6u);
+  for (size_t i = 4; i + 2 < lines.size(); ++i) {
+    SCOPED_TRACE("line " + std::to_string(i + 1) + ": " + lines[i]);
+    const TextStep s = ReadStep(lines[i]);
+    if (s.kind == Step::Deal) {
+      t.G().KartenstapelClick(t.form->Kartenstapel);
+      continue;
+    }
+    const int32_t card = CardIn(t, s.from, s.suit, s.rank);
+    ASSERT_NE(card, 0) << "the card is not in its column";
+    TCard* sprite = t.form->Cards[card];
+    if (s.kind == Step::Remove) {
+      t.G().Card1DblClick(sprite);
+      ASSERT_LT(t.T().CardPos[card].Col, 0) << "the family stayed";
+      continue;
+    }
+    t.G().Card1MouseDown(sprite, vcl::TMouseButton::mbLeft, vcl::ssLeft, 10, 10);
+    ASSERT_EQ(t.G().SelectedCard, card) << "the run was not selected";
+    t.G().Card1EndDrag(sprite, nullptr, 10, 10);
+    t.G().Platz1Click(t.form->Places[s.to]);
+    ASSERT_EQ(t.G().SelectedCard, 0);
+    ASSERT_EQ(t.T().CardPos[card].Col, s.to) << "the run did not move";
+  }
+}
+
+// The game's own record of the steps played, in the solver's terms.
+std::vector<Step> RecordedSteps(TestTable& t) {
+  std::vector<Step> steps;
+  for (const HistoryNode* n = t.G().Hist.HistoryFirst; n != nullptr && n != t.G().Hist.HistoryCur; n = n->Next) {
+    Step s;
+    s.kind = n->To == 0 ? Step::Deal : n->To <= 10 ? Step::Move : Step::Remove;
+    s.from = n->From;
+    s.to = n->To <= 10 ? n->To : 0;
+    s.face = n->To == 0 ? 0 : t.form->Cards[n->Card]->CardValue;
+    steps.push_back(s);
+  }
+  return steps;
+}
+
+struct NumberCase {
+  int32_t number;
+  Options options;
+};
+
+void ExpectLineWinsInGame(const NumberCase& c) {
+  SCOPED_TRACE("game " + std::to_string(c.number) + (c.options.extended ? " extended" : "") +
+               (c.options.dealOnEmpty ? " onto empty columns" : ""));
+  const Result r = Solve(DealProblem(c.number, c.options), Limits{kNodes, 0});
+  ASSERT_EQ(r.verdict, Verdict::Winnable) << r.fault;
+  const std::vector<std::string> lines = SolutionLines(c.number, r.line);
+
+  TestTable t;
+  t.form->erweitert->Checked = c.options.extended;
+  t.form->auchaufLeer->Checked = c.options.dealOnEmpty;
+  t.Deal(c.number);
+  PlayInGame(t, lines);
+  EXPECT_EQ(t.T().FamiliesDone, 8);
+  EXPECT_FALSE(t.G().GameActive) << "the game was not won";
+  EXPECT_EQ(t.form->Label2->Caption, "Geschafft!");
+  // The game recorded exactly the steps of the text, so its own solution path reads the same.
+  EXPECT_EQ(SolutionLines(c.number, RecordedSteps(t)), lines);
+}
+
+TEST(SolverLines, WinWhenTheGamePlaysThem) {
+  const std::vector<NumberCase> cases = {
+      {4, {}}, {17, {}}, {-1, {}}, {-32768, {}}, {32767, {}}, {2, {false, true}}, {5, {false, true}},
+  };
+  for (const NumberCase& c : cases) ExpectLineWinsInGame(c);
+}
+
+TEST(SolverLines, WithExtendedMovesWinWhenTheGamePlaysThem) {
+  TestTable probe;
+  if (!probe.G().ExtendedPath) GTEST_SKIP() << "the game has no extended moves yet";
+  for (const NumberCase& c : std::vector<NumberCase>{{14, {true, false}}, {11, {true, true}}}) ExpectLineWinsInGame(c);
+}
+
+TEST(SolverDeal, IsTheGamesDeal) {
+  for (int32_t n : {17, 0, -1, -32768, 32767}) {
+    SCOPED_TRACE(n);
+    TestTable t;
+    t.Deal(n);
+    const Problem p = DealProblem(n, {});
+    for (int32_t c = 1; c <= 10; ++c) {
+      ASSERT_EQ(p.start.len[c - 1], 5);
+      for (int32_t r = 1; r <= 5; ++r)
+        EXPECT_EQ(p.start.col[c - 1][r - 1], t.form->Cards[t.T().Grid[r][c]]->CardValue) << r << "," << c;
+    }
+    ASSERT_EQ(p.stock.size(), 54u);
+    for (int32_t k = 51; k <= 104; ++k) EXPECT_EQ(p.stock[k - 51], t.form->Cards[k]->CardValue) << k;
+  }
+  // Game 17 as the game's own tests know it: its first row and its first stock card.
+  const Problem p = DealProblem(17, {});
+  const std::vector<uint8_t> row1 = {35, 23, 22, 25, 48, 17, 10, 49, 38, 52};
+  for (int c = 0; c < 10; ++c) EXPECT_EQ(p.start.col[c][0], row1[c]);
+  EXPECT_EQ(p.stock[0], FaceValue("s9"));
+}
+
+// Hand-made positions whose verdict is known; a position wins when its table and stock are cleared.
+struct PositionCase {
+  const char* what;
+  std::vector<std::vector<std::string>> columns;
+  std::vector<std::string> stock;
+  Options options;
+  Verdict verdict;
+};
+
+const std::vector<std::string> kSpades = {"sK", "sD", "sB", "s10", "s9", "s8", "s7",
+                                          "s6", "s5", "s4", "s3",  "s2", "sA"};
+
+TEST(SolverVerdicts, HandMadePositions) {
+  const std::vector<PositionCase> cases = {
+      {"a family on the table", {kSpades}, {}, {}, Verdict::Winnable},
+      {"an Ace dealt to complete a family",
+       {{}, std::vector<std::string>(kSpades.begin(), kSpades.end() - 1)},
+       {"sA"},
+       {},
+       Verdict::Winnable},
+      // Every column ends in an odd rank, no card lies one rank below another column's end, no column is empty
+      // and the stock is empty: nothing can move.
+      {"no card can move",
+       {{"sK", "sA"},
+        {"hK", "hA"},
+        {"sD", "s3"},
+        {"hD", "h3"},
+        {"sB", "s5"},
+        {"hB", "h5"},
+        {"s10", "s2", "s7"},
+        {"h10", "h2", "h7"},
+        {"s8", "s4", "s9"},
+        {"h8", "h4", "s6", "h6", "h9"}},
+       {},
+       {true, true},
+       Verdict::NotWinnable},
+      // The same, but the heart six lies at the end of its column: a five moves onto it and back, a six-five
+      // of hearts onto a seven and back, and nothing ever comes free.
+      {"a few moves that lead nowhere",
+       {{"sK", "sA"},
+        {"hK", "hA"},
+        {"sD", "s3"},
+        {"hD", "h3"},
+        {"sB", "s5"},
+        {"hB", "h5"},
+        {"s10", "s2", "s7"},
+        {"h10", "h2", "h7"},
+        {"s8", "s4", "s9"},
+        {"h8", "h4", "s6", "h9", "h6"}},
+       {},
+       {true, false},
+       Verdict::NotWinnable},
+  };
+  for (const PositionCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Problem p = Position(c.columns, c.stock, c.options);
+    const Result r = Solve(p, Limits{kNodes, 0});
+    EXPECT_EQ(r.verdict, c.verdict) << VerdictWord(r.verdict);
+    if (r.verdict == Verdict::Winnable) {
+      EXPECT_EQ(ReplayLine(p, r.line), "");
+    }
+  }
+}
+
+TEST(SolverVerdicts, UnknownWhenTheWorkRunsOut) {
+  const Result r = Solve(DealProblem(17, {}), Limits{2000, 0});
+  EXPECT_EQ(r.verdict, Verdict::Unknown);
+  EXPECT_TRUE(r.line.empty());
+  EXPECT_GE(r.nodes, 2000u);
+}
+
+// The targets that the solver offers for the run headed by the card in (row, column), 1-based.
+std::set<int> Targets(const Problem& p, int col, int count) {
+  MoveList ml;
+  GenerateMoves(p.start, p, Breadth::All, ml);
+  std::set<int> targets;
+  for (const Move& m : ml.moves)
+    if (m.kind == Step::Move && m.from == col - 1 && m.count == count) targets.insert(m.to + 1);
+  return targets;
+}
+
+// The run s9 s8 h7 h6 c5 at the end of column 2 (suit breaks below s8 and below h6), pressed at s9, with the
+// extended moves on; the other columns as each case says. The run may go onto a ten (column 3 or 5 ends in one)
+// and, while empty targets stay allowed, onto an empty column that its parking leaves free.
+TEST(SolverRules, ExtendedPressParksAndLimitsAsTheGameDoes) {
+  struct Case {
+    const char* what;
+    std::vector<int> empty;                         // empty columns
+    std::vector<std::pair<int, std::string>> ends;  // a column and the card it ends with (all others end in a 2)
+    std::set<int> targets;
+  };
+  const std::vector<Case> cases = {
+      {"one empty column: too many suit breaks", {10}, {}, {}},
+      {"two empty columns: parked in the first, empty targets refused", {6, 9}, {}, {3, 5}},
+      {"three empty columns: empty targets allowed", {6, 8, 9}, {}, {3, 5, 8, 9}},
+      {"a six takes the lowest piece, one empty column takes the next", {10}, {{7, "d6"}}, {3, 5}},
+      {"a six takes the lowest piece, but no empty column is left for the next", {}, {{7, "d6"}}, {}},
+      // The break below h6 counts first and clears the empty targets; they stay refused after the eight resets
+      // the count.
+      {"an eight takes everything below the head's one-suit part", {10}, {{4, "c8"}}, {3, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::vector<std::string>> cols(10, std::vector<std::string>{"cK", "c2"});
+    cols[1] = {"cK", "s9", "s8", "h7", "h6", "c5"};
+    cols[2] = {"cK", "d10"};
+    cols[4] = {"cK", "c10"};
+    for (int e : c.empty) cols[e - 1].clear();
+    for (const auto& [col, face] : c.ends) cols[col - 1].back() = face;
+    EXPECT_EQ(Targets(Position(cols, {}, {true, false}), 2, 5), c.targets);
+    EXPECT_TRUE(Targets(Position(cols, {}, {false, false}), 2, 5).empty()) << "a mixed run without the option";
+  }
+}
+
+// A mixed run that moves in one step with the extended moves moves piece by piece without them: the verdict stays
+// the same, and the extended line needs its option.
+TEST(SolverRules, ExtendedMovesKeepTheVerdict) {
+  const std::vector<std::vector<std::string>> cols = {{"sK", "sD", "sB", "s10", "s9", "s8"},
+                                                      {"hK", "hD", "hB", "h10", "h9", "h8"},
+                                                      {"h7", "s6", "h5", "s4"},
+                                                      {"s7", "h6", "s5", "h4"},
+                                                      {"s3", "s2", "sA"},
+                                                      {"h3", "h2", "hA"}};
+  const Problem plain = Position(cols, {}, {});
+  const Problem extended = Position(cols, {}, {true, false});
+  const Result a = Solve(plain, Limits{kNodes, 0}), b = Solve(extended, Limits{kNodes, 0});
+  ASSERT_EQ(a.verdict, Verdict::Winnable);
+  ASSERT_EQ(b.verdict, Verdict::Winnable);
+  EXPECT_EQ(ReplayLine(extended, b.line), "");
+  EXPECT_NE(ReplayLine(plain, b.line), "") << "the line moves a mixed run";
+}
+
+// With "auch auf Leerplätze nachlegen" the stock deals onto an empty table; without it an empty table with cards
+// in the stock is stuck for good.
+TEST(SolverRules, DealingOntoEmptyColumnsChangesTheVerdict) {
+  const Problem off = Position({}, kSpades, {});
+  const Problem on = Position({}, kSpades, {false, true});
+  EXPECT_EQ(Solve(off, Limits{kNodes, 0}).verdict, Verdict::NotWinnable);
+  const Result r = Solve(on, Limits{kNodes, 0});
+  EXPECT_EQ(r.verdict, Verdict::Winnable);
+  EXPECT_NE(ReplayLine(off, r.line), "");
+}
+
+TEST(SolverRules, AColumnNeverGrowsPastItsLastRow) {
+  // 99 cards in column 1 (a hand-made position may repeat faces) leave room for one card: a run of two must not
+  // go there, a single card may, and a deal passes over the column once it is full.
+  std::vector<std::string> tall(98, "cK");
+  tall.push_back("d9");
+  Problem p = Position({tall, {"s8", "s7"}, {"h8"}}, {"c4", "c5", "c6", "c7"}, {});
+  EXPECT_EQ(Targets(p, 2, 2).count(1), 0u);
+  EXPECT_EQ(Targets(p, 3, 1).count(1), 1u);
+  Move deal{Step::Deal};
+  Apply(p.start, deal, p);  // column 1 reaches row 100
+  Apply(p.start, deal, p);
+  EXPECT_EQ(p.start.len[0], 100);
+  EXPECT_EQ(p.start.Top(0), FaceValue("c4"));
+  EXPECT_EQ(p.start.len[1], 4);
+  EXPECT_EQ(p.start.Top(1), FaceValue("c7"));
+}
+
+TEST(SolverReplay, RefusesLinesThatDoNotWin) {
+  // Column 1: sK..s2, column 2: sA, column 3: a heart family. The line that wins puts the Ace onto the two and
+  // removes both families.
+  const Problem p = Position({std::vector<std::string>(kSpades.begin(), kSpades.end() - 1),
+                              {"sA"},
+                              {"hK", "hD", "hB", "h10", "h9", "h8", "h7", "h6", "h5", "h4", "h3", "h2", "hA"}},
+                             {}, {});
+  const uint8_t sA = FaceValue("sA");
+  const Step ace{Step::Move, 2, 1, sA, 1}, spades{Step::Remove, 1, 0, FaceValue("sK"), 1},
+      hearts{Step::Remove, 3, 0, FaceValue("hK"), 1};
+  struct Case {
+    const char* what;
+    std::vector<Step> line;
+    const char* fault;  // how the fault begins; empty when the line must win
+  };
+  const std::vector<Case> cases = {
+      {"the line that wins", {ace, spades, hearts}, ""},
+      {"a family removed before it is complete", {spades, ace}, "step 1: the family"},
+      {"a card that is not in the column", {Step{Step::Move, 1, 2, sA, 1}}, "step 1: the card is not"},
+      {"a run onto a card that does not fit", {Step{Step::Move, 2, 3, sA, 1}}, "step 1: the run does not fit"},
+      {"a deal from an empty stock", {ace, Step{Step::Deal}}, "step 2: the stock"},
+      {"a line that stops early", {ace, spades}, "cards are left"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string fault = ReplayLine(p, c.line);
+    EXPECT_EQ(fault.substr(0, std::string(c.fault).size()), c.fault) << fault;
+    if (*c.fault == 0) {
+      EXPECT_EQ(fault, "");
+    }
+  }
+}
+
+TEST(SolverText, ReadsAsTheGamesSolutionPath) {
+  const std::vector<Step> line = {Step{Step::Move, 3, 7, FaceValue("hD"), 4}, Step{Step::Deal},
+                                  Step{Step::Remove, 4, 0, FaceValue("sK"), 2}};
+  EXPECT_EQ(
+      SolutionLines(17, line),
+      (std::vector<std::string>{"Lösungsweg Tarmelune Nr. 17", "", "Syntax: <aus Spalte>: <die Karte> -> <in Spalte>",
+                                "", "3: Herz Dame -> 7", "Nachlegen", "4: Pik weglegen", "", "Das waren 3 Züge"}));
+  EXPECT_EQ(SolutionLines(-5, {}),
+            (std::vector<std::string>{"Lösungsweg Tarmelune Nr. -5", "",
+                                      "Syntax: <aus Spalte>: <die Karte> -> <in Spalte>", "", "", "Das waren 0 Züge"}));
+  const std::vector<std::pair<uint8_t, std::string>> names = {{FaceValue("cA"), "Kreuz As"},
+                                                              {FaceValue("d10"), "Karo 10"},
+                                                              {FaceValue("hB"), "Herz Bube"},
+                                                              {FaceValue("sK"), "Pik König"}};
+  for (const auto& [face, name] : names)
+    EXPECT_EQ(SolutionLines(1, {Step{Step::Move, 1, 2, face, 1}})[4], "1: " + name + " -> 2");
+}
+
+TEST(SolverInput, HandMadePositionsAreChecked) {
+  const std::vector<std::vector<std::vector<uint8_t>>> badColumns = {
+      {{0}}, {{53}}, std::vector<std::vector<uint8_t>>(11), {std::vector<uint8_t>(101, 1)}};
+  for (const auto& cols : badColumns) EXPECT_THROW(MakeProblem(cols, {}, {}), std::invalid_argument);
+  EXPECT_THROW(MakeProblem({}, {0}, {}), std::invalid_argument);
+  EXPECT_THROW(MakeProblem({}, std::vector<uint8_t>(105, 1), {}), std::invalid_argument);
+}
+
+}  // namespace
