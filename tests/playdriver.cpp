@@ -131,6 +131,7 @@ class Driver {
   // or parked and an empty history. Saved during a selection, the parked pieces stay where they were parked.
   void SaveAndLoad();
   std::string saveDir_;
+  bool fromLoad_ = false;  // the table that taking back ends at was loaded, not dealt
 };
 
 int Driver::Run() {
@@ -193,10 +194,12 @@ void Driver::SaveAndLoad() {
   // Taking back now ends at the loaded table.
   AfterDeal();
   --deals_;
+  fromLoad_ = true;
 }
 
 void Driver::AfterDeal() {
   newDeal_ = false;
+  fromLoad_ = false;
   ++deals_;
   steps_.clear();
   replays_.assign(1, Replay{});
@@ -572,7 +575,9 @@ void Driver::FollowHistory() {
   if (undone && steps_.empty()) {
     ++toDeal_;
     // Down to the pixel, unless the layout has changed since the deal.
-    const bool sameLayout = t_.form->Geo.Narrow == dealtNarrow_;
+    // A loaded table is compared without its picture: a fan opened since then stays open when the cards that
+    // opened it are taken back, as fans do, so the way back to a loaded table may leave fans it did not have.
+    const bool sameLayout = t_.form->Geo.Narrow == dealtNarrow_ && !fromLoad_;
     const std::string d = Differences(sameLayout ? dealt_ : dealtModel_, Everything(sameLayout));
     if (!d.empty()) Fault("taken back to the deal, the table is not the dealt one:" + d);
   }
