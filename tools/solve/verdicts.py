@@ -3,7 +3,7 @@
 verdicts, one character per game number, and prints the counts.
 
 Usage: verdicts.py OUTPUT COMMAND-LINE < range-lines
-Every number from -32768 to 32767 must occur exactly once.
+Every number from -32768 to 32767 occurs at most once; a number not yet solved is written as ".".
 """
 import sys
 
@@ -25,20 +25,18 @@ def main(argv):
         if n in verdicts or not FIRST <= n <= LAST:
             raise SystemExit(f"number {n} twice or out of range")
         verdicts[n] = LETTER[parts[1]]
-    missing = LAST - FIRST + 1 - len(verdicts)
-    if missing:
-        raise SystemExit(f"{missing} numbers are missing")
     counts = {v: sum(1 for x in verdicts.values() if x == v) for v in "wlu"}
+    counts["."] = LAST - FIRST + 1 - len(verdicts)
     with open(out_path, "w") as f:
         f.write("# The verdict of tarmelune-solve for every game number, made with\n")
         f.write(f"#   {command}\n")
         f.write("# One letter per number, 64 numbers to a line that starts with the first of them:\n")
         f.write("# w winnable (a winning line was found and replayed), l lost (no position reachable from the deal\n")
-        f.write("# is won), u unknown within the limit.\n")
-        f.write(f"# winnable {counts['w']}, lost {counts['l']}, unknown {counts['u']}\n")
+        f.write("# is won), u unknown within the limit, . not solved yet.\n")
+        f.write(f"# winnable {counts['w']}, lost {counts['l']}, unknown {counts['u']}, not solved yet {counts['.']}\n")
         for start in range(FIRST, LAST + 1, WIDTH):
-            f.write(f"{start} " + "".join(verdicts[n] for n in range(start, start + WIDTH)) + "\n")
-    print(f"winnable {counts['w']}, lost {counts['l']}, unknown {counts['u']}")
+            f.write(f"{start} " + "".join(verdicts.get(n, ".") for n in range(start, start + WIDTH)) + "\n")
+    print(f"winnable {counts['w']}, lost {counts['l']}, unknown {counts['u']}, not solved yet {counts['.']}")
     return 0
 
 
