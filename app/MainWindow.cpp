@@ -41,12 +41,12 @@ void QtWindows::InfoBox(const std::string& text) { QtInfoBox(parent, text); }
 
 void QtWindows::ShowError(const std::string& text) { QtErrorBox(parent, text); }
 
-std::optional<std::string> QtWindows::SaveFileName(const FileDialogSpec& spec) {
-  return QtFileDialog(parent, spec, true);
+std::optional<std::string> QtWindows::SaveFileName(const FileDialogRequest& request) {
+  return QtFileDialog(parent, request, true);
 }
 
-std::optional<std::string> QtWindows::OpenFileName(const FileDialogSpec& spec) {
-  return QtFileDialog(parent, spec, false);
+std::optional<std::string> QtWindows::OpenFileName(const FileDialogRequest& request) {
+  return QtFileDialog(parent, request, false);
 }
 
 MainWindow::MainWindow(TTarmelune& form, IWindows& windows) : form_(form) {

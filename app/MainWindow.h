@@ -31,8 +31,8 @@ class QtWindows : public IWindows {
   std::string InputBox(const std::string& caption, const std::string& prompt, const std::string& def) override;
   void InfoBox(const std::string& text) override;
   void ShowError(const std::string& text) override;
-  std::optional<std::string> SaveFileName(const FileDialogSpec& spec) override;
-  std::optional<std::string> OpenFileName(const FileDialogSpec& spec) override;
+  std::optional<std::string> SaveFileName(const FileDialogRequest& request) override;
+  std::optional<std::string> OpenFileName(const FileDialogRequest& request) override;
 };
 
 class MainWindow : public QMainWindow {

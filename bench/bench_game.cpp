@@ -3,8 +3,8 @@
 // Run from a directory that holds the card set, e.g. build/ci/tests/workdir.
 #include "app/MainWindow.h"
 #include "platform/FormView.h"
-#include "platform/Repaint.h"
 #include "platform/PictureCache.h"
+#include "platform/Repaint.h"
 #include "table/Card.h"
 #include "tests/TestSupport.h"
 

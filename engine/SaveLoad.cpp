@@ -7,8 +7,8 @@
 
 namespace {
 
-const FileDialogSpec kSaveDialog1{"", "Tarmelune|*.dat", "dat", "tarmelune.dat", false};
-const FileDialogSpec kOpenDialog1{"Tarmelune laden", "Tarmelune|*.dat", "dat", "tarmelune.dat", true};
+const FileDialogRequest kSaveDialog1{"", "Tarmelune|*.dat", "dat", "tarmelune.dat", false};
+const FileDialogRequest kOpenDialog1{"Tarmelune laden", "Tarmelune|*.dat", "dat", "tarmelune.dat", true};
 
 }  // namespace
 

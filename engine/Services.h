@@ -30,6 +30,6 @@ class IWindows {
   virtual void InfoBox(const std::string& text) = 0;
   virtual void ShowError(const std::string& text) = 0;
   // The chosen file's name, or nothing when the player cancelled.
-  virtual std::optional<std::string> SaveFileName(const FileDialogSpec& spec) = 0;
-  virtual std::optional<std::string> OpenFileName(const FileDialogSpec& spec) = 0;
+  virtual std::optional<std::string> SaveFileName(const FileDialogRequest& request) = 0;
+  virtual std::optional<std::string> OpenFileName(const FileDialogRequest& request) = 0;
 };

@@ -68,12 +68,12 @@ void Game::zurcknehmen1Click(vcl::TControl*) {
 }
 
 void Game::LsungsweginFilespeichern1Click(vcl::TControl*) {
-  FileDialogSpec spec;
-  spec.Title = "Lösung speichern in file...";
-  spec.Filter = "Textfile|*.txt";
-  spec.DefaultExt = "txt";
-  spec.FileName = "Losung.txt";
-  const std::optional<std::string> name = Ui.Windows->SaveFileName(spec);
+  FileDialogRequest request;
+  request.Title = "Lösung speichern in file...";
+  request.Filter = "Textfile|*.txt";
+  request.DefaultExt = "txt";
+  request.FileName = "Losung.txt";
+  const std::optional<std::string> name = Ui.Windows->SaveFileName(request);
   if (!name) return;
 
   std::vector<PathStep> steps;

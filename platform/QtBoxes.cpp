@@ -57,12 +57,13 @@ QString QtFilter(const std::string& filter) {
 
 }  // namespace
 
-std::optional<std::string> QtFileDialog(QWidget* parent, const FileDialogSpec& spec, bool save) {
-  QFileDialog dialog(parent, QString::fromStdString(spec.Title), QString(), QtFilter(spec.Filter));
+std::optional<std::string> QtFileDialog(QWidget* parent, const FileDialogRequest& request, bool save) {
+  QFileDialog dialog(parent, QString::fromStdString(request.Title), QString(), QtFilter(request.Filter));
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dialog.setFileMode(save ? QFileDialog::AnyFile : (spec.MustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
-  if (!spec.DefaultExt.empty()) dialog.setDefaultSuffix(QString::fromStdString(spec.DefaultExt));
-  if (!spec.FileName.empty()) dialog.selectFile(QString::fromStdString(spec.FileName));
+  dialog.setFileMode(save ? QFileDialog::AnyFile
+                          : (request.MustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
+  if (!request.DefaultExt.empty()) dialog.setDefaultSuffix(QString::fromStdString(request.DefaultExt));
+  if (!request.FileName.empty()) dialog.selectFile(QString::fromStdString(request.FileName));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().first().toStdString();
 }

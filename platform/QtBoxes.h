@@ -13,4 +13,4 @@ std::string QtInputBox(QWidget* parent, const std::string& caption, const std::s
 void QtInfoBox(QWidget* parent, const std::string& text);
 void QtErrorBox(QWidget* parent, const std::string& text);
 // The chosen file's name, or nothing when the player cancelled.
-std::optional<std::string> QtFileDialog(QWidget* parent, const FileDialogSpec& spec, bool save);
+std::optional<std::string> QtFileDialog(QWidget* parent, const FileDialogRequest& request, bool save);

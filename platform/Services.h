@@ -21,7 +21,7 @@ class ISound {
 
 // A common open or save file dialog. Filter is written "Description|*.ext" and shown the Qt way; DefaultExt is
 // appended (with its dot) to a chosen name that has no extension.
-struct FileDialogSpec {
+struct FileDialogRequest {
   std::string Title;
   std::string Filter;
   std::string DefaultExt;

@@ -140,8 +140,8 @@ class TImage : public TControl {
  public:
   QImage Picture;  // drawn at natural size from the top-left corner
   bool Transparent = false;
-  // Shows a bitmap file named relative to the picture directory (PictureCache), read once per run and shared with every other
-  // control that shows it; throws EFOpenError when it cannot be read.
+  // Shows a bitmap file named relative to the picture directory (PictureCache), read once per run and shared with every
+  // other control that shows it; throws EFOpenError when it cannot be read.
   void LoadPicture(const std::string& fileName);
 };
 

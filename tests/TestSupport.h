@@ -70,12 +70,16 @@ class FakeWindows : public IWindows {
   void ShowError(const std::string& text) override { log.push_back("Error " + text); }
   // The names the file dialogs answer with, in turn; none left means the player cancels.
   std::deque<std::string> fileNames;
-  std::vector<FileDialogSpec> fileDialogs;
-  std::optional<std::string> SaveFileName(const FileDialogSpec& spec) override { return NextFile("SaveDialog", spec); }
-  std::optional<std::string> OpenFileName(const FileDialogSpec& spec) override { return NextFile("OpenDialog", spec); }
-  std::optional<std::string> NextFile(const std::string& kind, const FileDialogSpec& spec) {
-    log.push_back(kind + " " + spec.Title);
-    fileDialogs.push_back(spec);
+  std::vector<FileDialogRequest> fileDialogs;
+  std::optional<std::string> SaveFileName(const FileDialogRequest& request) override {
+    return NextFile("SaveDialog", request);
+  }
+  std::optional<std::string> OpenFileName(const FileDialogRequest& request) override {
+    return NextFile("OpenDialog", request);
+  }
+  std::optional<std::string> NextFile(const std::string& kind, const FileDialogRequest& request) {
+    log.push_back(kind + " " + request.Title);
+    fileDialogs.push_back(request);
     if (fileNames.empty()) return std::nullopt;
     std::string name = fileNames.front();
     fileNames.pop_front();

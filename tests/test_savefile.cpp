@@ -455,7 +455,7 @@ TEST_F(SaveFileTest, LadenTakesLayoutOptionsAndGameButKeepsTheStatistics) {
   t.windows.fileNames = {"elsewhere.dat"};
   f.Laden1->Click();
   ASSERT_EQ(t.windows.fileDialogs.size(), 1u);
-  const FileDialogSpec& d = t.windows.fileDialogs[0];
+  const FileDialogRequest& d = t.windows.fileDialogs[0];
   EXPECT_EQ(d.Title, "Tarmelune laden");
   EXPECT_EQ(d.Filter, "Tarmelune|*.dat");
   EXPECT_EQ(d.DefaultExt, "dat");
@@ -489,7 +489,7 @@ TEST_F(SaveFileTest, SpeichernWritesTheFullFileUnderTheChosenName) {
   t.windows.fileNames = {"mein Spiel.dat"};
   t.form->Speichern1->Click();
   ASSERT_EQ(t.windows.fileDialogs.size(), 1u);
-  const FileDialogSpec& d = t.windows.fileDialogs[0];
+  const FileDialogRequest& d = t.windows.fileDialogs[0];
   EXPECT_EQ(d.Title, "");
   EXPECT_EQ(d.Filter, "Tarmelune|*.dat");
   EXPECT_EQ(d.DefaultExt, "dat");

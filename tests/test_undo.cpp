@@ -571,11 +571,11 @@ TEST_F(SolutionFile, ListsTheStepsStillRecordedAndReplacesTheFile) {
   t.windows.fileNames = {file.string(), file.string()};
   t.form->LsungsweginFilespeichern1->Click();
   ASSERT_EQ(t.windows.fileDialogs.size(), 1u);
-  const FileDialogSpec& spec = t.windows.fileDialogs[0];
-  EXPECT_EQ(spec.Title, "Lösung speichern in file...");
-  EXPECT_EQ(spec.Filter, "Textfile|*.txt");
-  EXPECT_EQ(spec.DefaultExt, "txt") << "a typed name without extension gets .txt";
-  EXPECT_EQ(spec.FileName, "Losung.txt");
+  const FileDialogRequest& request = t.windows.fileDialogs[0];
+  EXPECT_EQ(request.Title, "Lösung speichern in file...");
+  EXPECT_EQ(request.Filter, "Textfile|*.txt");
+  EXPECT_EQ(request.DefaultExt, "txt") << "a typed name without extension gets .txt";
+  EXPECT_EQ(request.FileName, "Losung.txt");
   const std::string head =
       "L\xF6sungsweg Tarmelune Nr. 17\r\n\r\nSyntax: <aus Spalte>: <die Karte> -> <in Spalte>\r\n\r\n";
   EXPECT_EQ(Read(file), head + "7: Herz 4 -> 1\r\n\r\nDas waren 1 Z\xFCge\r\n");
