@@ -1,7 +1,8 @@
 // The game's handlers: start values, numbered deal, moves by clicks, stock deals, families, the win and the layout.
 #include "engine/Game.h"
 
-#include "engine/Shuffle.h"
+#include "core/Deal.h"
+#include "core/Rules.h"
 
 #include <climits>
 
@@ -29,7 +30,7 @@ void Game::StartValues() {
 
 // ---- generator and deal ----
 
-int32_t Game::RandomBelow(uint32_t range) { return tarmelune::RandomBelow(RandomSeed, range); }
+int32_t Game::RandomBelow(uint32_t range) { return core::RandomBelow(RandomSeed, range); }
 
 void Game::SeedFromClock() { RandomSeed = Ui.Clock ? Ui.Clock->MillisecondsOfDayUtc() : 0; }
 
@@ -69,7 +70,7 @@ void Game::Mische() {
   for (auto& row : T.Grid)
     for (int32_t& cell : row) cell = 0;
 
-  const std::array<uint8_t, 105> faces = tarmelune::ShuffledFaces(RandomSeed);
+  const std::array<uint8_t, 105> faces = core::ShuffledFaces(RandomSeed);
   for (int32_t i = 1; i <= 104; ++i) C(i)->CardValue = faces[i];
   for (int32_t i = 1; i <= 104; ++i) C(i)->SetFace();
   for (int32_t r = 1; r <= 5; ++r)
@@ -84,7 +85,7 @@ void Game::Mische() {
 // ---- history ----
 
 void Game::RecordMove(int32_t card, int32_t from, int32_t to) {
-  Hist.RecordMove(card, from, to);
+  Hist.RecordMove(core::Step::Recorded(card, from, to, C(card)->CardValue));
   Ui.zurcknehmen1->Enabled = true;
 }
 
@@ -102,21 +103,10 @@ bool Game::FindRun(int32_t card, bool extended) {
     RunLast = -2;
     return false;
   }
-  int32_t k = 1;
-  bool oneSuit = true;
-  while (k >= 0 && T.Cell(RunRow + k, RunCol) != 0) {
-    const TCard* upper = C(T.Cell(RunRow + k - 1, RunCol));
-    const TCard* lower = C(T.Cell(RunRow + k, RunCol));
-    if (upper->Rank == lower->Rank + 1) {
-      if (upper->Suit != lower->Suit) oneSuit = false;
-      ++k;
-    } else {
-      k = -1;
-    }
-  }
-  RunLast = k - 1;
-  if (extended && Ui.erweitert->Checked && RunLast >= 0 && !oneSuit) return FindRunExtended();
-  if (RunLast >= 0 && oneSuit) return true;
+  const core::Run run = core::RunFrom(T, RunRow, RunCol);
+  RunLast = run.last;
+  if (extended && Ui.erweitert->Checked && RunLast >= 0 && !run.oneSuit) return FindRunExtended();
+  if (RunLast >= 0 && run.oneSuit) return true;
   Remark("Karte nicht frei!", 1);
   return false;
 }
@@ -125,9 +115,7 @@ bool Game::Fits(int32_t col) const {
   // A column never grows past the grid: the run and any parked pieces that follow it must find room.
   int32_t arriving = RunLast + 1;
   for (int32_t s = 1; s <= T.StashDepth; ++s) arriving += T.Stash[s].Count + 1;
-  if (!T.HasRoom(col, arriving)) return false;
-  if (T.ColumnTop[col] == 0) return EmptyAllowed;
-  return C(T.ColumnTop[col])->Rank == C(SelectedCard)->Rank + 1;
+  return core::Fits(T, col, C(SelectedCard)->CardValue, arriving, EmptyAllowed);
 }
 
 void Game::ApplyMove(int32_t card, int32_t dstRow, int32_t dstCol) {
@@ -258,12 +246,9 @@ void Game::KartenstapelClick(vcl::TControl*) {
   Remark("", 3);
   RecordMove(T.StockNext, 0, 0);
   for (int32_t c = 1; c <= 10 && T.StockNext <= 104; ++c) {
-    const int32_t row = T.NextRow(c);
-    // A full column is passed over like an empty one that is not served.
-    if ((row > 1 || Ui.auchaufLeer->Checked) && row <= Table::MaxRows) {
-      T.PutCard(T.StockNext, row, c);
-      T.StockNext += 1;
-    }
+    if (!core::TakesDeal(T.Height(c), Ui.auchaufLeer->Checked)) continue;
+    T.PutCard(T.StockNext, T.NextRow(c), c);
+    T.StockNext += 1;
   }
   if (T.StockNext == 105) T.Cards[105]->Visible = false;
   Ui.Stapelzahl->SetCaption(std::to_string(105 - T.StockNext));
@@ -274,20 +259,13 @@ void Game::Card1DblClick(vcl::TControl* Sender) {
   if (SelectedCard > 0) CancelSelection();
   SelectedCard = 0;
   if (!FindRun(card, false)) return;
-  const int32_t rank = C(card)->Rank;
-  if (rank - 1 != RunLast) return;
-  int32_t k = 1;
-  while (rank + k < 14 && RunRow - k > 0) {
-    const TCard* above = C(T.Grid[RunRow - k][RunCol]);
-    if (above->Rank != rank + k || above->Suit != C(card)->Suit) break;
-    ++k;
-  }
-  const int32_t top = rank + k;
-  if (top == 14) {
-    RemoveFamily(RunRow - k + 1, RunCol);
+  if (C(card)->Rank - 1 != RunLast) return;  // the run must end with its Ace
+  const core::Reach reach = core::ReachUp(T, RunRow, RunCol);
+  if (reach.top == 14) {
+    RemoveFamily(reach.kingRow, RunCol);
     return;
   }
-  Remark("Serie geht nur bis " + std::to_string(top - 1) + " statt bis 13", 1);
+  Remark("Serie geht nur bis " + std::to_string(reach.top - 1) + " statt bis 13", 1);
 }
 
 void Game::FertigbereichClick(vcl::TControl*) {

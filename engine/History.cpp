@@ -14,10 +14,8 @@ void History::FreeAll() {
   HistoryFirst = HistoryCur = nullptr;
 }
 
-void History::RecordMove(int32_t card, int32_t from, int32_t to) {
-  HistoryCur->Card = static_cast<uint8_t>(card);
-  HistoryCur->From = static_cast<uint8_t>(from);
-  HistoryCur->To = static_cast<uint8_t>(to);
+void History::RecordMove(const core::Step& step) {
+  HistoryCur->Step = step;
   auto* tail = new HistoryNode;
   tail->Prev = HistoryCur;
   HistoryCur->Next = tail;

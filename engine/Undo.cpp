@@ -33,7 +33,7 @@ void Game::zurcknehmen1Click(vcl::TControl*) {
   CancelSelection();
   const std::optional<HistoryNode> step = Hist.TakeBack();
   if (!step) return;
-  const int32_t c = step->Card, f = step->From, t = step->To;
+  const int32_t c = step->Step.card, f = step->Step.from, t = step->Step.Target();
 
   if (t == 0) {
     // Last dealt first, until the stock points at the deal's first card again.
@@ -76,12 +76,8 @@ void Game::LsungsweginFilespeichern1Click(vcl::TControl*) {
   const std::optional<std::string> name = Ui.Windows->SaveFileName(request);
   if (!name) return;
 
-  std::vector<PathStep> steps;
-  for (const HistoryNode* n = Hist.HistoryFirst; n != Hist.HistoryCur; n = n->Next) {
-    PathStep s{n->From, n->To, 0, 0};
-    if (s.To != 0) s.Suit = C(n->Card)->Suit, s.Rank = C(n->Card)->Rank;  // a deal names no card
-    steps.push_back(s);
-  }
+  std::vector<core::Step> steps;
+  for (const HistoryNode* n = Hist.HistoryFirst; n != Hist.HistoryCur; n = n->Next) steps.push_back(n->Step);
   if (const std::optional<std::string> error = WriteWhole(*name, SolutionPathText(GameNumber, steps)))
     Ui.Windows->ShowError(*error);
 }

@@ -1,7 +1,8 @@
 // The solver's table: the steps the game allows, applied and taken back, and the fingerprint of a position.
 #include "solver/Board.h"
 
-#include "engine/Shuffle.h"
+#include "core/Deal.h"
+#include "core/Rules.h"
 
 #include <stdexcept>
 
@@ -52,12 +53,6 @@ const Zobrist& Z() {
   return z;
 }
 
-int LowestEmpty(const Board& b, int except) {
-  for (int c = 0; c < kColumns; ++c)
-    if (b.len[c] == 0 && c != except) return c;
-  return -1;
-}
-
 }  // namespace
 
 int Board::Empties() const {
@@ -83,13 +78,13 @@ int32_t Added(Board& b, int c, int r, uint8_t face) {
     return d + kColumn - kStretch;
   }
   const uint8_t above = b.col[c][r - 1];
-  if (above == face + 1 && RankOf(above) != 1) {
+  if (core::FollowsInSuit(above, face)) {
     const int32_t l = b.stretch[c][r - 1];
     b.stretch[c][r] = static_cast<uint8_t>(l + 1);
     return d - kStretch * (2 * l + 1);
   }
   b.stretch[c][r] = 1;
-  return d + (RankOf(above) == RankOf(face) + 1 ? kOtherSuit : kBreak) - kStretch;
+  return d + (core::Follows(above, face) ? kOtherSuit : kBreak) - kStretch;
 }
 
 }  // namespace
@@ -115,7 +110,7 @@ uint8_t PopCard(Board& b, int c) {
   else if (r == 0)
     d += kColumn - kStretch;
   else
-    d += (RankOf(b.col[c][r - 1]) == RankOf(face) + 1 ? kOtherSuit : kBreak) - kStretch;
+    d += (core::Follows(b.col[c][r - 1], face) ? kOtherSuit : kBreak) - kStretch;
   b.disorder[c] -= d;
   b.hashA[c] ^= Z().a[r][face];
   b.hashB[c] ^= Z().b[r][face];
@@ -124,7 +119,7 @@ uint8_t PopCard(Board& b, int c) {
 }
 
 Problem DealProblem(int32_t number, Options options) {
-  const std::array<uint8_t, 105> face = DealFaces(number);
+  const std::array<uint8_t, 105> face = core::DealFaces(number);
   Problem p;
   p.number = number;
   p.options = options;
@@ -155,63 +150,11 @@ Problem MakeProblem(const std::vector<std::vector<uint8_t>>& columns, const std:
   return p;
 }
 
-void Tails(const Board& b, int c, int& descending, int& oneSuit) {
-  descending = oneSuit = 0;
-  int i = b.len[c] - 1;
-  if (i < 0) return;
-  descending = oneSuit = 1;
-  bool suitHolds = true;
-  const auto& col = b.col[c];
-  for (; i > 0 && RankOf(col[i - 1]) == RankOf(col[i]) + 1; --i) {
-    ++descending;
-    suitHolds = suitHolds && SuitOf(col[i - 1]) == SuitOf(col[i]);
-    if (suitHolds) ++oneSuit;
-  }
-}
-
-ExtendedPress PressExtended(const Board& b, int c, int count) {
-  // Pieces are parked bottom up on columns whose last card is one rank higher. Parking never changes which other
-  // columns fit a higher piece (a parked piece ends lower than any card above it), so the columns can be judged
-  // on the table as it is.
-  ExtendedPress r;
-  const int g = b.Empties();
-  const int head = b.len[c] - count;
-  const auto& run = b.col[c];
-  int j = 0, d = 0, last = count - 1;
-  for (int p = count - 1; p >= 1; --p) {
-    const int wanted = RankOf(run[head + p]) + 1;
-    int t = -1;
-    for (int x = kColumns - 1; x >= 0; --x)
-      if (x != c && b.len[x] > 0 && RankOf(b.Top(x)) == wanted) {
-        t = x;
-        break;
-      }
-    if (t >= 0) {
-      if (b.len[t] + (last - p + 1) > kRows) {
-        r.exact = false;
-        return r;
-      }
-      last = p - 1;
-      j = 0;
-      d = 0;
-    } else if (SuitOf(run[head + p]) != SuitOf(run[head + p - 1])) {
-      d = p;
-      ++j;
-      if (j > g * (g - 1) / 2) r.emptyAllowed = false;
-      if (j > g * (g + 1) / 2) return r;
-    }
-  }
-  if (d > 0) r.parkedEmpty = LowestEmpty(b, -1);
-  r.ok = true;
-  return r;
-}
-
 void GenerateMoves(const Board& b, const Problem& p, Breadth breadth, MoveList& out) {
   out.moves.clear();
-  out.exact = true;
   const bool focused = breadth == Breadth::Focused;
   const bool symmetric = focused || (breadth == Breadth::Canonical && p.StockEmpty(b));
-  unsigned byRank[15] = {};  // the columns whose last card has this rank, as bits
+  unsigned byRank[15] = {};  // the columns whose last card has this rank, as bits: where a head may go
   unsigned empties = 0;
   int desc[kColumns], suit[kColumns];
   for (int c = 0; c < kColumns; ++c) {
@@ -220,37 +163,39 @@ void GenerateMoves(const Board& b, const Problem& p, Breadth breadth, MoveList& 
       desc[c] = suit[c] = 0;
       continue;
     }
-    const uint8_t top = b.Top(c);
-    byRank[RankOf(top)] |= 1u << c;
-    suit[c] = b.stretch[c][b.len[c] - 1];
-    if (p.options.extended)
-      Tails(b, c, desc[c], suit[c]);
-    else
-      desc[c] = suit[c];
-    if (suit[c] >= 13 && RankOf(top) == 1)
-      out.moves.push_back(Move{Step::Remove, static_cast<uint8_t>(c), static_cast<uint8_t>(SuitOf(top)), 13, 0});
+    byRank[RankOf(b.Top(c))] |= 1u << c;
+    if (p.options.extended) {
+      const core::Tail tail = core::TailOf(b, c + 1);
+      desc[c] = tail.descending;
+      suit[c] = tail.oneSuit;
+    } else {
+      desc[c] = suit[c] = b.stretch[c][b.len[c] - 1];
+    }
+    if (core::FamilyEnds(b, c + 1))
+      out.moves.push_back(Move{Step::Remove, static_cast<uint8_t>(c), static_cast<uint8_t>(SuitOf(b.Top(c))), 13, 0});
   }
   if (focused && !out.moves.empty()) return;  // a complete family goes at once
   for (int s = 0; s < kColumns; ++s) {
     for (int k = 1; k <= desc[s]; ++k) {
-      const uint8_t head = b.col[s][b.len[s] - k];
+      const int row = b.len[s] - k + 1;
+      const uint8_t head = b.col[s][row - 1];
       bool emptyOk = true;
       int parked = -1;
       if (k > suit[s]) {
-        const ExtendedPress e = PressExtended(b, s, k);
-        if (!e.exact) out.exact = false;
-        if (!e.ok) continue;
-        emptyOk = e.emptyAllowed;
-        parked = e.parkedEmpty;
+        const core::ExtendedPlan plan = core::PlanExtended(b, row, s + 1, k - 1);
+        if (!plan.ok) continue;
+        emptyOk = plan.emptyAllowed;
+        parked = plan.emptyCol - 1;
       }
       const unsigned fit = byRank[RankOf(head) + 1] & ~(1u << s);
-      const unsigned open = emptyOk ? empties & ~(parked >= 0 ? 1u << parked : 0u) : 0u;
+      const unsigned open = empties & ~(parked >= 0 ? 1u << parked : 0u);
       const bool split = focused && k < suit[s];
       bool emptyTaken = focused && k != suit[s] && k != desc[s];
       for (unsigned targets = fit | open; targets != 0; targets &= targets - 1) {
         const int d = __builtin_ctz(targets);
+        if (!core::Fits(b, d + 1, head, k, emptyOk)) continue;
         if (fit & (1u << d)) {
-          if (b.len[d] + k > kRows || (split && b.Top(d) != head + 1)) continue;
+          if (split && b.Top(d) != head + 1) continue;
         } else {
           if (symmetric && (emptyTaken || k == b.len[s])) continue;
           emptyTaken = true;
@@ -262,7 +207,7 @@ void GenerateMoves(const Board& b, const Problem& p, Breadth breadth, MoveList& 
   }
   if (!p.StockEmpty(b)) {
     for (int c = 0; c < kColumns; ++c)
-      if ((b.len[c] > 0 || p.options.dealOnEmpty) && b.len[c] < kRows) {
+      if (core::TakesDeal(b.len[c], p.options.dealOnEmpty)) {
         out.moves.push_back(Move{Step::Deal, 0, 0, 0, 0});
         break;
       }
@@ -284,7 +229,7 @@ void Apply(Board& b, Move& m, const Problem& p) {
     case Step::Deal:
       m.dealt = 0;
       for (int c = 0; c < kColumns && b.stockPos < p.stock.size(); ++c)
-        if ((b.len[c] > 0 || p.options.dealOnEmpty) && b.len[c] < kRows) {
+        if (core::TakesDeal(b.len[c], p.options.dealOnEmpty)) {
           PushCard(b, c, p.stock[b.stockPos++]);
           m.dealt = static_cast<uint16_t>(m.dealt | (1u << c));
         }
@@ -330,7 +275,7 @@ Step StepOf(const Board& b, const Move& m) {
   if (m.kind == Step::Deal) return s;
   const int head = b.len[m.from] - m.count;
   s.from = static_cast<uint8_t>(m.from + 1);
-  s.to = m.kind == Step::Move ? static_cast<uint8_t>(m.to + 1) : 0;
+  s.to = static_cast<uint8_t>(m.kind == Step::Move ? m.to + 1 : b.families + 1);
   s.face = b.col[m.from][head];
   s.row = static_cast<uint8_t>(head + 1);
   return s;

@@ -1,6 +1,9 @@
 // The solver's compact table: faces in ten columns, the stock position, the legal steps and a state fingerprint.
 #pragma once
 
+#include "core/Cards.h"
+#include "core/Step.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -8,11 +11,11 @@
 
 namespace tarmelune::solver {
 
-constexpr int kColumns = 10;
-constexpr int kRows = 100;  // a column of the game's grid holds at most this many cards
-
-inline int SuitOf(uint8_t face) { return (face - 1) / 13; }
-inline int RankOf(uint8_t face) { return (face - 1) % 13 + 1; }
+using core::kColumns;
+using core::kRows;
+using core::RankOf;
+using core::Step;
+using core::SuitOf;
 
 // The two rule switches of the options menu.
 struct Options {
@@ -20,17 +23,7 @@ struct Options {
   bool dealOnEmpty = false;  // "&auch auf Leerplätze nachlegen"
 };
 
-// One step of a line of play, as the game records it.
-struct Step {
-  enum Kind : uint8_t { Move, Deal, Remove };
-  Kind kind = Move;
-  uint8_t from = 0;  // column 1..10 (Move, Remove)
-  uint8_t to = 0;    // column 1..10 (Move)
-  uint8_t face = 0;  // the head of the moved run, or the King of the removed family
-  uint8_t row = 0;   // row 1..100 of that card before the step
-};
-
-// A step as the search applies it; columns are 0-based here.
+// A step as the search applies and takes back; columns are 0-based here.
 struct Move {
   Step::Kind kind = Step::Move;
   uint8_t from = 0;
@@ -55,6 +48,9 @@ struct Board {
   std::array<std::array<uint8_t, kRows>, kColumns> stretch{};  // length of the one-suit stretch ending in this row
 
   uint8_t Top(int c) const { return len[c] ? col[c][len[c] - 1] : 0; }
+  // The board as the rules of core/Rules.h ask it, with columns 1..10 and rows 1..100.
+  int Height(int c) const { return len[c - 1]; }
+  int Face(int row, int c) const { return col[c - 1][row - 1]; }
   int Empties() const;
   int CardsOnTable() const;
 };
@@ -87,24 +83,8 @@ constexpr int32_t kColumn = 100, kOtherSuit = 200, kBreak = 300, kStretch = 30, 
 void PushCard(Board& b, int c, uint8_t face);
 uint8_t PopCard(Board& b, int c);
 
-// Lengths, counted from the end of column c, of the tail that descends by one rank each and of its one-suit part.
-void Tails(const Board& b, int c, int& descending, int& oneSuit);
-
-// What the extended path makes of pressing the head of the last `count` cards of column c, a free run of mixed
-// suits: whether it is selected at all, whether empty columns stay allowed as targets, and which empty column it
-// parks a piece in (-1 for none). `exact` turns false when a piece would be parked beyond the grid's last row,
-// which the solver leaves alone.
-struct ExtendedPress {
-  bool ok = false;
-  bool emptyAllowed = true;
-  int parkedEmpty = -1;
-  bool exact = true;
-};
-ExtendedPress PressExtended(const Board& b, int c, int count);
-
 struct MoveList {
   std::vector<Move> moves;
-  bool exact = true;  // false when a step was left out because the grid's last row was in the way
 };
 enum class Breadth {
   All,        // every legal step
@@ -122,7 +102,8 @@ void Undo(Board& b, const Move& m, const Problem& p);
 // The fingerprint of a position. Once the stock is empty the order of the columns no longer matters.
 Key KeyOf(const Board& b, const Problem& p);
 
-// The step as the game records it, read off the board before the move is applied.
+// The step as the game records it (without the game's card number), read off the board before the move is
+// applied.
 Step StepOf(const Board& b, const Move& m);
 
 }  // namespace tarmelune::solver

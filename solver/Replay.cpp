@@ -1,6 +1,8 @@
 // The replay model: a literal walk through selection, parking, moves, stock deals and family removal on a grid.
 #include "solver/Replay.h"
 
+#include "core/Rules.h"
+
 #include <array>
 
 namespace tarmelune::solver {
@@ -33,6 +35,10 @@ class Table {
     return "";
   }
 
+  // The grid as the rules of core/Rules.h ask it.
+  int Height(int c) const { return NextRow(c) - 1; }
+  int Face(int row, int c) const { return grid_[row][c]; }
+
  private:
   const Problem& p_;
   std::array<std::array<uint8_t, kColumns + 1>, kRows + 2> grid_{};  // [row 1..100][column 1..10]; row 101 stays 0
@@ -48,10 +54,6 @@ class Table {
     int r = 1;
     while (r <= kRows && grid_[r][c] != 0) ++r;
     return r;
-  }
-  uint8_t Top(int c) const {
-    const int r = NextRow(c) - 1;
-    return r > 0 ? grid_[r][c] : 0;
   }
 
   // The row of the card with this face that heads the column's free end: the lowest one of that face.
@@ -91,64 +93,28 @@ class Table {
   int FindRun(int row, int col, bool extended) {
     runRow_ = row;
     runCol_ = col;
-    int k = 1;
-    bool oneSuit = true;
-    while (k >= 0 && runRow_ + k <= kRows && grid_[runRow_ + k][runCol_] != 0) {
-      const uint8_t upper = grid_[runRow_ + k - 1][runCol_], lower = grid_[runRow_ + k][runCol_];
-      if (RankOf(upper) == RankOf(lower) + 1) {
-        if (SuitOf(upper) != SuitOf(lower)) oneSuit = false;
-        ++k;
-      } else {
-        k = -1;
-      }
-    }
-    runLast_ = k - 1;
-    if (extended && p_.options.extended && runLast_ >= 0 && !oneSuit) return ExtendedPath();
-    return runLast_ >= 0 && oneSuit ? 1 : 0;
+    const core::Run run = core::RunFrom(*this, row, col);
+    runLast_ = run.last;
+    if (extended && p_.options.extended && runLast_ >= 0 && !run.oneSuit) return ExtendedPath();
+    return runLast_ >= 0 && run.oneSuit ? 1 : 0;
   }
 
   int ExtendedPath() {
-    int g = 0;
-    for (int c = 1; c <= kColumns; ++c) g += Top(c) == 0;
-    int j = 0, d = 0;
-    bool tooMany = false;
-    for (int p = runLast_; p >= 1; --p) {
-      const uint8_t card = grid_[runRow_ + p][runCol_];
-      int t = 0;
-      for (int c = 1; c <= kColumns; ++c)
-        if (c != runCol_ && Top(c) != 0 && RankOf(Top(c)) == RankOf(card) + 1) t = c;
-      if (t != 0) {
-        if (!StashRun(runRow_ + p, runCol_, NextRow(t), runLast_ - p, t)) return -1;
-        runLast_ = p - 1;
-        j = 0;
-        d = 0;
-      } else if (SuitOf(card) != SuitOf(grid_[runRow_ + p - 1][runCol_])) {
-        d = p;
-        ++j;
-        if (j > g * (g - 1) / 2) emptyAllowed_ = false;
-        if (j > g * (g + 1) / 2) tooMany = true;
-      }
-      if (tooMany) break;
+    const core::ExtendedPlan plan = core::PlanExtended(*this, runRow_, runCol_, runLast_);
+    for (int i = 0; i < plan.pieces; ++i) {
+      const core::Parking& piece = plan.parked[i];
+      if (!StashRun(runRow_ + piece.offset, runCol_, NextRow(piece.col), piece.count, piece.col)) return -1;
     }
-    if (tooMany) {
-      if (!UnstashRuns(runRow_ + runLast_ + 1, runCol_)) return -1;
-      return 0;
-    }
-    if (d > 0) {
-      int e = 1;
-      while (Top(e) != 0) ++e;
-      if (!StashRun(runRow_ + d, runCol_, 1, runLast_ - d, e)) return -1;
-      runLast_ = d - 1;
-    }
+    runLast_ = plan.last;
+    if (!plan.emptyAllowed) emptyAllowed_ = false;
+    if (!plan.ok) return UnstashRuns(runRow_ + runLast_ + 1, runCol_) ? 0 : -1;
     return 1;
   }
 
   bool Fits(int col, uint8_t head) const {
     int arriving = runLast_ + 1;
     for (const Piece& piece : stash_) arriving += piece.count + 1;
-    if (NextRow(col) + arriving - 1 > kRows) return false;
-    if (Top(col) == 0) return emptyAllowed_;
-    return RankOf(Top(col)) == RankOf(head) + 1;
+    return core::Fits(*this, col, head, arriving, emptyAllowed_);
   }
 
   std::string MoveRun(const Step& s) {
@@ -174,8 +140,7 @@ class Table {
   std::string DealStock() {
     if (stockNext_ >= p_.stock.size()) return "the stock is empty";
     for (int c = 1; c <= kColumns && stockNext_ < p_.stock.size(); ++c) {
-      const int row = NextRow(c);
-      if ((row > 1 || p_.options.dealOnEmpty) && row <= kRows) grid_[row][c] = p_.stock[stockNext_++];
+      if (core::TakesDeal(Height(c), p_.options.dealOnEmpty)) grid_[NextRow(c)][c] = p_.stock[stockNext_++];
     }
     return "";
   }

@@ -284,8 +284,8 @@ class StagedSearch {
 enum class Walk { Won, Exhausted, Stopped };
 
 // Depth first over every position reachable from the start, each visited once. Finishing without a win proves
-// the deal lost, unless a step had to be left out at the grid's edge.
-Walk Exhaust(const Problem& p, Budget& budget, std::vector<Move>& line, bool& exact) {
+// the deal lost.
+Walk Exhaust(const Problem& p, Budget& budget, std::vector<Move>& line) {
   struct Frame {
     Move applied;
     uint32_t begin, end, next;
@@ -295,12 +295,10 @@ Walk Exhaust(const Problem& p, Budget& budget, std::vector<Move>& line, bool& ex
   std::vector<Frame> frames;
   MoveList ml;
   Board b = p.start;
-  exact = true;
   if (p.Won(b)) return Walk::Won;
   visited.Insert(KeyOf(b, p));
   auto expand = [&](const Move& applied) {
     GenerateMoves(b, p, Breadth::Canonical, ml);
-    if (!ml.exact) exact = false;
     const auto begin = static_cast<uint32_t>(arena.size());
     arena.insert(arena.end(), ml.moves.begin(), ml.moves.end());
     frames.push_back(Frame{applied, begin, static_cast<uint32_t>(arena.size()), begin});
@@ -367,14 +365,13 @@ Result Solve(const Problem& problem, const Limits& limits) {
   };
 
   std::vector<Move> moves;
-  bool exact = true;
   // A short exhaustive walk first: a deal with few possibilities is settled either way before the guided search.
   budget.Cap(0.05);
-  Walk w = Exhaust(problem, budget, moves, exact);
+  Walk w = Exhaust(problem, budget, moves);
   budget.Uncap();
   if (w == Walk::Won) {
     finish(moves);
-  } else if (w == Walk::Exhausted && exact) {
+  } else if (w == Walk::Exhausted) {
     r.verdict = Verdict::NotWinnable;
   } else if (w == Walk::Stopped) {
     // Ever wider stages and more tables tried before each deal, until a line wins or the work is used up.

@@ -9,6 +9,8 @@ int32_t Table::NextRow(int32_t col) const {
   return top != 0 ? CardPos[top].Row + 1 : 1;
 }
 
+int Table::Face(int row, int col) const { return Cards[Cell(row, col)]->CardValue; }
+
 void Table::PutCard(int32_t card, int32_t row, int32_t col) {
   // The grid has room for 100 rows; the rules never send a card further, and a card that would land outside
   // stays where it was rather than be written past the grid.

@@ -52,6 +52,9 @@ class Table {
   int32_t NextRow(int32_t col) const;
   // Whether a column can take n more cards without growing beyond the grid.
   bool HasRoom(int32_t col, int32_t n) const { return NextRow(col) + n - 1 <= MaxRows; }
+  // The table as the rules of core/Rules.h ask it: how many cards a column holds and the face in one of its rows.
+  int Height(int col) const { return NextRow(col) - 1; }
+  int Face(int row, int col) const;
 
   void PutCard(int32_t card, int32_t row, int32_t col);
   void TakeCard(int32_t row, int32_t col);

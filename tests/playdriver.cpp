@@ -555,15 +555,15 @@ void Driver::FollowHistory() {
   std::vector<const HistoryNode*> nodes;
   for (const HistoryNode* n = G().Hist.HistoryFirst; n != G().Hist.HistoryCur; n = n->Next) nodes.push_back(n);
   size_t same = 0;
-  while (same < nodes.size() && same < steps_.size() && nodes[same]->Card == steps_[same].card &&
-         nodes[same]->From == steps_[same].from && nodes[same]->To == steps_[same].to)
+  while (same < nodes.size() && same < steps_.size() && nodes[same]->Step.card == steps_[same].card &&
+         nodes[same]->Step.from == steps_[same].from && nodes[same]->Step.Target() == steps_[same].to)
     ++same;
   if (steps_.size() - same > 1) Fault("more than one step vanished from the history");
   const bool undone = same < steps_.size();
   steps_.resize(same);
   replays_.resize(same + 1);
   for (size_t i = same; i < nodes.size(); ++i) {
-    const Step s{nodes[i]->Card, nodes[i]->From, nodes[i]->To, t_.form->auchaufLeer->Checked};
+    const Step s{nodes[i]->Step.card, nodes[i]->Step.from, nodes[i]->Step.Target(), t_.form->auchaufLeer->Checked};
     Replay r = replays_.back();
     std::string why;
     if (!ReplayStep(r, s, why)) Fault("step " + std::to_string(i + 1) + " of the history cannot be replayed: " + why);

@@ -64,7 +64,7 @@ std::vector<Step> Steps(const History& h) {
   const HistoryNode* n = h.HistoryFirst;
   for (int guard = 0; n->Next != nullptr && guard < 1000; ++guard) {
     EXPECT_EQ(n->Next->Prev, n) << "broken back link after step " << steps.size();
-    steps.push_back({n->Card, n->From, n->To});
+    steps.push_back({n->Step.card, n->Step.from, n->Step.Target()});
     n = n->Next;
   }
   EXPECT_EQ(n, h.HistoryCur) << "the list does not end at the tail";
@@ -592,10 +592,10 @@ TEST(History, TakeBackReturnsTheLatestStepUntilEmpty) {
   EXPECT_FALSE(h.TakeBack()) << "an empty history gives nothing back";
   EXPECT_TRUE(h.Empty());
   const std::vector<Step> steps = {{51, 0, 0}, {37, 7, 1}, {92, 4, 13}};
-  for (const Step& s : steps) h.RecordMove(s.Card, s.From, s.To);
+  for (const Step& s : steps) h.RecordMove(core::Step::Recorded(s.Card, s.From, s.To, 0));
   for (size_t left = steps.size(); left > 0; --left) {
     const HistoryNode back = h.TakeBack().value();
-    EXPECT_EQ((Step{back.Card, back.From, back.To}), steps[left - 1]);
+    EXPECT_EQ((Step{back.Step.card, back.Step.from, back.Step.Target()}), steps[left - 1]);
     EXPECT_EQ(back.Prev, nullptr);
     EXPECT_EQ(back.Next, nullptr);
     EXPECT_EQ(Steps(h), std::vector<Step>(steps.begin(), steps.begin() + static_cast<long>(left) - 1));
@@ -603,7 +603,7 @@ TEST(History, TakeBackReturnsTheLatestStepUntilEmpty) {
   EXPECT_TRUE(h.Empty());
   EXPECT_FALSE(h.TakeBack());
   EXPECT_EQ(h.HistoryFirst, h.HistoryCur);
-  h.RecordMove(61, 0, 0);  // the list grows again from the emptied tail
+  h.RecordMove(core::Step::Recorded(61, 0, 0, 0));  // the list grows again from the emptied tail
   EXPECT_EQ(Steps(h), (std::vector<Step>{{61, 0, 0}}));
 }
 

@@ -118,9 +118,9 @@ TEST(DragOver, EachPartOfTheTableAnswersAndTheReleaseMovesOrReturnsTheRun) {
         EXPECT_EQ(t.form->Zugzahllabel->Caption, "1");
         const std::vector<HistoryNode> steps = t.Steps();
         ASSERT_EQ(steps.size(), 1u);
-        EXPECT_EQ(steps[0].Card, 2);
-        EXPECT_EQ(steps[0].From, 1);
-        EXPECT_EQ(steps[0].To, c.col);
+        EXPECT_EQ(steps[0].Step.card, 2);
+        EXPECT_EQ(steps[0].Step.from, 1);
+        EXPECT_EQ(steps[0].Step.Target(), c.col);
         EXPECT_TRUE(t.sound.played.empty());
         break;
       }
@@ -169,9 +169,9 @@ TEST(DragDrop, CompleteFamilyOnTheFoundationAreaIsRemoved) {
   EXPECT_EQ(t.sound.played, std::vector<std::string>{"dialog-question"});
   const std::vector<HistoryNode> steps = t.Steps();
   ASSERT_EQ(steps.size(), 1u);
-  EXPECT_EQ(steps[0].Card, 8);
-  EXPECT_EQ(steps[0].From, 5);
-  EXPECT_EQ(steps[0].To, 11);
+  EXPECT_EQ(steps[0].Step.card, 8);
+  EXPECT_EQ(steps[0].Step.from, 5);
+  EXPECT_EQ(steps[0].Step.Target(), 11);
 }
 
 // The run moves only when the pointer has gone more than 10 pixels along an axis from the last placement; that

@@ -352,9 +352,9 @@ TEST(ExtendedMoves, WorkedExamples) {
         ASSERT_FALSE(t.G().Hist.Empty());
         const HistoryNode* step = t.G().Hist.HistoryCur->Prev;
         EXPECT_EQ(step, t.G().Hist.HistoryFirst);
-        EXPECT_EQ(step->Card, head);
-        EXPECT_EQ(step->From, 2);
-        EXPECT_EQ(step->To, n->movedTo);
+        EXPECT_EQ(step->Step.card, head);
+        EXPECT_EQ(step->Step.from, 2);
+        EXPECT_EQ(step->Step.Target(), n->movedTo);
       } else {
         EXPECT_EQ(t.G().MoveCount, 0);
         if (n->action != Then::Stock) {

@@ -185,9 +185,9 @@ TEST(MovesClick, ReleasedRunStaysSelectedAndASecondClickMovesCountsAndRecordsIt)
   ASSERT_FALSE(t.G().Hist.Empty());
   const HistoryNode* step = t.G().Hist.HistoryCur->Prev;
   EXPECT_EQ(step, t.G().Hist.HistoryFirst) << "exactly one step recorded";
-  EXPECT_EQ(step->Card, 2);
-  EXPECT_EQ(step->From, 1);
-  EXPECT_EQ(step->To, 2);
+  EXPECT_EQ(step->Step.card, 2);
+  EXPECT_EQ(step->Step.from, 1);
+  EXPECT_EQ(step->Step.Target(), 2);
   EXPECT_TRUE(t.form->zurcknehmen1->Enabled);
   EXPECT_EQ(t.MarkedCount(), 0);
   EXPECT_TRUE(t.sound.played.empty());
@@ -293,9 +293,9 @@ TEST(MovesClick, SecondActionMovesOntoAFittingColumnOrCancels) {
     EXPECT_TRUE(t.form->Cards[second]->Enabled);
     EXPECT_EQ(t.G().MoveCount, 1);
     ASSERT_FALSE(t.G().Hist.Empty());
-    EXPECT_EQ(t.G().Hist.HistoryCur->Prev->Card, c.head);
-    EXPECT_EQ(t.G().Hist.HistoryCur->Prev->From, srcCol);
-    EXPECT_EQ(t.G().Hist.HistoryCur->Prev->To, c.dstCol);
+    EXPECT_EQ(t.G().Hist.HistoryCur->Prev->Step.card, c.head);
+    EXPECT_EQ(t.G().Hist.HistoryCur->Prev->Step.from, srcCol);
+    EXPECT_EQ(t.G().Hist.HistoryCur->Prev->Step.Target(), c.dstCol);
   }
 }
 
@@ -365,9 +365,9 @@ TEST(MovesClick, UncountedGameMovesAndRecordsButKeepsTheCount) {
   EXPECT_EQ(t.G().MoveCount, -1);
   EXPECT_EQ(t.form->Zugzahllabel->Caption, caption);
   ASSERT_FALSE(t.G().Hist.Empty());
-  EXPECT_EQ(t.G().Hist.HistoryCur->Prev->Card, 2);
-  EXPECT_EQ(t.G().Hist.HistoryCur->Prev->From, 1);
-  EXPECT_EQ(t.G().Hist.HistoryCur->Prev->To, 2);
+  EXPECT_EQ(t.G().Hist.HistoryCur->Prev->Step.card, 2);
+  EXPECT_EQ(t.G().Hist.HistoryCur->Prev->Step.from, 1);
+  EXPECT_EQ(t.G().Hist.HistoryCur->Prev->Step.Target(), 2);
 }
 
 TEST(MovesClick, RightButtonPressChangesNothing) {

@@ -1,7 +1,7 @@
 // Tests of the solver: its lines win when the game's own handlers play them, its verdicts hold, and the rule
 // switches act as they do in the game.
+#include "core/SolutionText.h"
 #include "solver/Replay.h"
-#include "solver/SolutionText.h"
 #include "solver/Solver.h"
 #include "tests/TestSupport.h"
 
@@ -100,12 +100,7 @@ void PlayInGame(TestTable& t, const std::vector<std::string>& lines) {
 std::vector<Step> RecordedSteps(TestTable& t) {
   std::vector<Step> steps;
   for (const HistoryNode* n = t.G().Hist.HistoryFirst; n != nullptr && n != t.G().Hist.HistoryCur; n = n->Next) {
-    Step s;
-    s.kind = n->To == 0 ? Step::Deal : n->To <= 10 ? Step::Move : Step::Remove;
-    s.from = n->From;
-    s.to = n->To <= 10 ? n->To : 0;
-    s.face = n->To == 0 ? 0 : t.form->Cards[n->Card]->CardValue;
-    steps.push_back(s);
+    steps.push_back(n->Step);
   }
   return steps;
 }
@@ -120,7 +115,7 @@ void ExpectLineWinsInGame(const NumberCase& c) {
                (c.options.dealOnEmpty ? " onto empty columns" : ""));
   const Result r = Solve(DealProblem(c.number, c.options), Limits{kNodes, 0});
   ASSERT_EQ(r.verdict, Verdict::Winnable) << r.fault;
-  const std::vector<std::string> lines = SolutionLines(c.number, r.line);
+  const std::vector<std::string> lines = core::SolutionLines(c.number, r.line);
 
   TestTable t;
   t.form->erweitert->Checked = c.options.extended;
@@ -131,7 +126,7 @@ void ExpectLineWinsInGame(const NumberCase& c) {
   EXPECT_FALSE(t.G().GameActive) << "the game was not won";
   EXPECT_EQ(t.form->Label2->Caption, "Geschafft!");
   // The game recorded exactly the steps of the text, so its own solution path reads the same.
-  EXPECT_EQ(SolutionLines(c.number, RecordedSteps(t)), lines);
+  EXPECT_EQ(core::SolutionLines(c.number, RecordedSteps(t)), lines);
 }
 
 TEST(SolverLines, WinWhenTheGamePlaysThem) {
@@ -326,6 +321,19 @@ TEST(SolverRules, AColumnNeverGrowsPastItsLastRow) {
   EXPECT_EQ(p.start.Top(1), FaceValue("c7"));
 }
 
+// At the grid's edge the search, its replay and the game follow one rule: a column that fits a parked piece but has
+// no room for all of it is passed over. Here column 1 (99 cards, ending in d8) fits h7 c6 but has room for one
+// card, so pressing s8 parks h7 c6 in the first empty column (3) and the run may go to any other empty column.
+TEST(SolverRules, ParkingPassesOverAFittingColumnWithoutRoom) {
+  std::vector<std::string> tall(98, "cA");
+  tall.push_back("d8");
+  const Problem p = Position({tall, {"s8", "h7", "c6"}}, {}, {true, false});
+  EXPECT_EQ(Targets(p, 2, 3), (std::set<int>{4, 5, 6, 7, 8, 9, 10}));
+  const Step onto4{.kind = Step::Move, .from = 2, .to = 4, .face = FaceValue("s8"), .row = 1};
+  const std::string fault = ReplayLine(p, {onto4});
+  EXPECT_EQ(fault.substr(0, 14), "cards are left") << "the move itself replays: " << fault;
+}
+
 TEST(SolverReplay, RefusesLinesThatDoNotWin) {
   // Column 1: sK..s2, column 2: sA, column 3: a heart family. The line that wins puts the Ace onto the two and
   // removes both families.
@@ -334,8 +342,9 @@ TEST(SolverReplay, RefusesLinesThatDoNotWin) {
                               {"hK", "hD", "hB", "h10", "h9", "h8", "h7", "h6", "h5", "h4", "h3", "h2", "hA"}},
                              {}, {});
   const uint8_t sA = FaceValue("sA");
-  const Step ace{Step::Move, 2, 1, sA, 1}, spades{Step::Remove, 1, 0, FaceValue("sK"), 1},
-      hearts{Step::Remove, 3, 0, FaceValue("hK"), 1};
+  const Step ace{.kind = Step::Move, .from = 2, .to = 1, .face = sA, .row = 1},
+      spades{.kind = Step::Remove, .from = 1, .to = 1, .face = FaceValue("sK"), .row = 1},
+      hearts{.kind = Step::Remove, .from = 3, .to = 2, .face = FaceValue("hK"), .row = 1};
   struct Case {
     const char* what;
     std::vector<Step> line;
@@ -344,8 +353,12 @@ TEST(SolverReplay, RefusesLinesThatDoNotWin) {
   const std::vector<Case> cases = {
       {"the line that wins", {ace, spades, hearts}, ""},
       {"a family removed before it is complete", {spades, ace}, "step 1: the family"},
-      {"a card that is not in the column", {Step{Step::Move, 1, 2, sA, 1}}, "step 1: the card is not"},
-      {"a run onto a card that does not fit", {Step{Step::Move, 2, 3, sA, 1}}, "step 1: the run does not fit"},
+      {"a card that is not in the column",
+       {Step{.kind = Step::Move, .from = 1, .to = 2, .face = sA, .row = 1}},
+       "step 1: the card is not"},
+      {"a run onto a card that does not fit",
+       {Step{.kind = Step::Move, .from = 2, .to = 3, .face = sA, .row = 1}},
+       "step 1: the run does not fit"},
       {"a deal from an empty stock", {ace, Step{Step::Deal}}, "step 2: the stock"},
       {"a line that stops early", {ace, spades}, "cards are left"},
   };
@@ -360,13 +373,14 @@ TEST(SolverReplay, RefusesLinesThatDoNotWin) {
 }
 
 TEST(SolverText, ReadsAsTheGamesSolutionPath) {
-  const std::vector<Step> line = {Step{Step::Move, 3, 7, FaceValue("hD"), 4}, Step{Step::Deal},
-                                  Step{Step::Remove, 4, 0, FaceValue("sK"), 2}};
+  const std::vector<Step> line = {Step{.kind = Step::Move, .from = 3, .to = 7, .face = FaceValue("hD"), .row = 4},
+                                  Step{Step::Deal},
+                                  Step{.kind = Step::Remove, .from = 4, .to = 0, .face = FaceValue("sK"), .row = 2}};
   EXPECT_EQ(
-      SolutionLines(17, line),
+      core::SolutionLines(17, line),
       (std::vector<std::string>{"Lösungsweg Tarmelune Nr. 17", "", "Syntax: <aus Spalte>: <die Karte> -> <in Spalte>",
                                 "", "3: Herz Dame -> 7", "Nachlegen", "4: Pik weglegen", "", "Das waren 3 Züge"}));
-  EXPECT_EQ(SolutionLines(-5, {}),
+  EXPECT_EQ(core::SolutionLines(-5, {}),
             (std::vector<std::string>{"Lösungsweg Tarmelune Nr. -5", "",
                                       "Syntax: <aus Spalte>: <die Karte> -> <in Spalte>", "", "", "Das waren 0 Züge"}));
   const std::vector<std::pair<uint8_t, std::string>> names = {{FaceValue("cA"), "Kreuz As"},
@@ -374,7 +388,8 @@ TEST(SolverText, ReadsAsTheGamesSolutionPath) {
                                                               {FaceValue("hB"), "Herz Bube"},
                                                               {FaceValue("sK"), "Pik König"}};
   for (const auto& [face, name] : names)
-    EXPECT_EQ(SolutionLines(1, {Step{Step::Move, 1, 2, face, 1}})[4], "1: " + name + " -> 2");
+    EXPECT_EQ(core::SolutionLines(1, {Step{.kind = Step::Move, .from = 1, .to = 2, .face = face, .row = 1}})[4],
+              "1: " + name + " -> 2");
 }
 
 TEST(SolverInput, HandMadePositionsAreChecked) {

@@ -127,9 +127,9 @@ TEST(StockDeal, SixDealsOntoTenColumnsThenTheStockIsGone) {
   std::vector<HistoryNode> steps = Steps(t.G().Hist);
   ASSERT_EQ(steps.size(), 6u);
   for (size_t d = 0; d < steps.size(); ++d) {
-    EXPECT_EQ(steps[d].Card, 51 + 10 * static_cast<int>(d)) << "a deal is recorded by its first card";
-    EXPECT_EQ(steps[d].From, 0);
-    EXPECT_EQ(steps[d].To, 0);
+    EXPECT_EQ(steps[d].Step.card, 51 + 10 * static_cast<int>(d)) << "a deal is recorded by its first card";
+    EXPECT_EQ(steps[d].Step.from, 0);
+    EXPECT_EQ(steps[d].Step.Target(), 0);
   }
   // The hidden stock takes no more clicks.
   ClickStock(t);
@@ -157,9 +157,9 @@ TEST(StockDeal, DealIsNoMoveClearsTheRemarkAndCancelsTheSelection) {
   EXPECT_EQ(t.form->Zugzahllabel->Caption, "3");
   ASSERT_FALSE(t.G().Hist.Empty());
   const HistoryNode* step = t.G().Hist.HistoryCur->Prev;
-  EXPECT_EQ(step->Card, 51);
-  EXPECT_EQ(step->From, 0);
-  EXPECT_EQ(step->To, 0);
+  EXPECT_EQ(step->Step.card, 51);
+  EXPECT_EQ(step->Step.from, 0);
+  EXPECT_EQ(step->Step.Target(), 0);
 }
 
 TEST(StockDeal, EmptyColumnsAreServedOnlyWithTheOption) {
@@ -210,8 +210,8 @@ TEST(StockDeal, EmptyColumnsAreServedOnlyWithTheOption) {
     }
     // Even a deal that lays nothing is recorded, cancels the selection and clears the line.
     ASSERT_FALSE(t.G().Hist.Empty());
-    EXPECT_EQ(t.G().Hist.HistoryCur->Prev->Card, 95);
-    EXPECT_EQ(t.G().Hist.HistoryCur->Prev->To, 0);
+    EXPECT_EQ(t.G().Hist.HistoryCur->Prev->Step.card, 95);
+    EXPECT_EQ(t.G().Hist.HistoryCur->Prev->Step.Target(), 0);
     EXPECT_EQ(t.G().SelectedCard, 0);
     EXPECT_EQ(MarkedCount(t), 0);
     EXPECT_EQ(t.sound.played, std::vector<std::string>{"menu-click"});
@@ -254,9 +254,9 @@ TEST(FamilyRemove, DoubleClickOnAnyCardOfACompleteFamily) {
     EXPECT_EQ(t.G().MoveCount, 0) << "a removal is no move";
     const std::vector<HistoryNode> steps = Steps(t.G().Hist);
     ASSERT_EQ(steps.size(), 1u);
-    EXPECT_EQ(steps[0].Card, 2);
-    EXPECT_EQ(steps[0].From, 3);
-    EXPECT_EQ(steps[0].To, 11);
+    EXPECT_EQ(steps[0].Step.card, 2);
+    EXPECT_EQ(steps[0].Step.from, 3);
+    EXPECT_EQ(steps[0].Step.Target(), 11);
     EXPECT_TRUE(t.G().GameActive);
   }
 }
@@ -337,9 +337,9 @@ TEST(FamilyRemove, FoundationAreaTakesTheSelectedFamily) {
   EXPECT_EQ(t.T().ColumnTop[6], 14);
   const std::vector<HistoryNode> steps = Steps(t.G().Hist);
   ASSERT_EQ(steps.size(), 2u);
-  EXPECT_EQ(steps[1].Card, 15);
-  EXPECT_EQ(steps[1].From, 6);
-  EXPECT_EQ(steps[1].To, 12);
+  EXPECT_EQ(steps[1].Step.card, 15);
+  EXPECT_EQ(steps[1].Step.from, 6);
+  EXPECT_EQ(steps[1].Step.Target(), 12);
 }
 
 TEST(FamilyRemove, FoundationAreaRefusesWithoutACompleteSelection) {
@@ -592,8 +592,8 @@ TEST(WinWholeGame, PlayedByPointerToTheBookedWin) {
   // 8 moves, 6 deals and 8 removals, in the order they were made.
   const std::vector<HistoryNode> steps = Steps(t.G().Hist);
   ASSERT_EQ(steps.size(), 22u);
-  EXPECT_EQ(steps[2].To, 0);
-  EXPECT_EQ(steps.back().To, 18);
+  EXPECT_EQ(steps[2].Step.Target(), 0);
+  EXPECT_EQ(steps.back().Step.Target(), 18);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // Tests of taking steps back to the deal and of the solution path written as a text file.
+#include "core/SolutionText.h"
 #include "engine/SolutionPath.h"
 #include "tests/TestSupport.h"
 
@@ -464,8 +465,8 @@ TEST(TakeBack, LongGamesGoBackStepByStepToTheirDeal) {
       if (c.piling) fromLine.push_back(false);
       ASSERT_EQ(t.G().Hist.HistoryCur, step->Next) << "one step recorded";
       ASSERT_EQ(PictureFaults(t), "") << "the game draws its own steps soundly";
-      moves += step->To >= 1 && step->To <= 10;
-      deals += step->To == 0;
+      moves += step->Step.Target() >= 1 && step->Step.Target() <= 10;
+      deals += step->Step.Target() == 0;
       for (int32_t col = 1; col <= 10; ++col) fans += t.T().ColumnFan[col].Fanned;
       before.push_back(std::move(state));
     }
@@ -518,15 +519,21 @@ TEST(TakeBack, ExtendedMoveComesBackWhole) {
 // ---------------------------------------------------------------- the solution path
 
 TEST(SolutionPath, CardNames) {
-  EXPECT_EQ(SuitName(0) + SuitName(1) + SuitName(2) + SuitName(3), "Kreuz Karo Herz Pik ");
+  EXPECT_EQ(core::SuitName(0) + core::SuitName(1) + core::SuitName(2) + core::SuitName(3), "Kreuz Karo Herz Pik ");
   std::vector<std::string> ranks;
-  for (int32_t r = 1; r <= 13; ++r) ranks.push_back(RankName(r));
+  for (int32_t r = 1; r <= 13; ++r) ranks.push_back(core::RankName(r));
   EXPECT_EQ(ranks,
             (std::vector<std::string>{"As", "2", "3", "4", "5", "6", "7", "8", "9", "10", "Bube", "Dame", "König"}));
+  // Values outside the deck name nothing rather than a number that looks like a card.
+  for (int32_t bad : {-1, 0, 14, 99}) EXPECT_EQ(core::RankName(bad), "") << bad;
+  for (int32_t bad : {-1, 4}) EXPECT_EQ(core::SuitName(bad), "") << bad;
 }
 
 TEST(SolutionPath, TextOfAMoveADealAndAFamilyByteForByte) {
-  const std::vector<PathStep> steps = {{3, 7, 2, 12}, {0, 0, 0, 0}, {4, 14, 3, 13}, {10, 1, 0, 13}};
+  // Herz Dame from 3 onto 7, a deal, the Pik family from 4 to the fourth place, Kreuz König from 10 onto 1.
+  const std::vector<core::Step> steps = {core::Step::Recorded(0, 3, 7, 13 * 2 + 12), core::Step::Recorded(0, 0, 0, 0),
+                                         core::Step::Recorded(0, 4, 14, 13 * 3 + 13),
+                                         core::Step::Recorded(0, 10, 1, 13 * 0 + 13)};
   EXPECT_EQ(SolutionPathText(-123, steps),
             "L\xF6sungsweg Tarmelune Nr. -123\r\n"
             "\r\n"

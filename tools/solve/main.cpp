@@ -1,5 +1,5 @@
 // tarmelune-solve: whether a numbered deal can be won, with the winning line as the game's solution path text.
-#include "solver/SolutionText.h"
+#include "core/SolutionText.h"
 #include "solver/Solver.h"
 
 #include <atomic>
@@ -92,7 +92,7 @@ int SolveOne(const Args& a) {
   if (!r.fault.empty()) std::fprintf(stderr, "tarmelune-solve: a found line failed its replay: %s\n", r.fault.c_str());
   switch (r.verdict) {
     case Verdict::Winnable:
-      for (const std::string& line : SolutionLines(a.first, r.line)) std::printf("%s\n", line.c_str());
+      for (const std::string& line : core::SolutionLines(a.first, r.line)) std::printf("%s\n", line.c_str());
       return 0;
     case Verdict::NotWinnable: std::printf("Nr. %d: not winnable\n", a.first); return 1;
     default:

@@ -1,9 +1,9 @@
 // The game's random generator and the two-pass shuffle of 104 faces.
-#include "engine/Shuffle.h"
+#include "core/Deal.h"
 
 #include <utility>
 
-namespace tarmelune {
+namespace core {
 
 int32_t RandomBelow(uint32_t& seed, uint32_t range) {
   seed = seed * 134775813u + 1u;
@@ -27,4 +27,4 @@ std::array<uint8_t, 105> DealFaces(int32_t game) {
   return ShuffledFaces(seed);
 }
 
-}  // namespace tarmelune
+}  // namespace core

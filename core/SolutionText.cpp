@@ -1,11 +1,13 @@
-// Formats a line of play as the solution path text: heading, syntax line, one line per step and the count.
-#include "solver/SolutionText.h"
+// Formats the steps of a game as the solution path text.
+#include "core/SolutionText.h"
 
-namespace tarmelune::solver {
+#include "core/Cards.h"
+
+namespace core {
 
 std::string SuitName(int suit) {
   static const char* const names[] = {"Kreuz ", "Karo ", "Herz ", "Pik "};
-  return suit >= 0 && suit < 4 ? names[suit] : "";
+  return suit >= 0 && suit <= 3 ? names[suit] : "";
 }
 
 std::string RankName(int rank) {
@@ -14,14 +16,14 @@ std::string RankName(int rank) {
     case 11: return "Bube";
     case 12: return "Dame";
     case 13: return "König";
-    default: return std::to_string(rank);
+    default: return rank >= 2 && rank <= 10 ? std::to_string(rank) : "";
   }
 }
 
-std::vector<std::string> SolutionLines(int32_t number, const std::vector<Step>& line) {
+std::vector<std::string> SolutionLines(int32_t number, const std::vector<Step>& steps) {
   std::vector<std::string> out = {"Lösungsweg Tarmelune Nr. " + std::to_string(number), "",
                                   "Syntax: <aus Spalte>: <die Karte> -> <in Spalte>", ""};
-  for (const Step& s : line) {
+  for (const Step& s : steps) {
     switch (s.kind) {
       case Step::Deal: out.push_back("Nachlegen"); break;
       case Step::Move:
@@ -32,8 +34,8 @@ std::vector<std::string> SolutionLines(int32_t number, const std::vector<Step>& 
     }
   }
   out.push_back("");
-  out.push_back("Das waren " + std::to_string(line.size()) + " Züge");
+  out.push_back("Das waren " + std::to_string(steps.size()) + " Züge");
   return out;
 }
 
-}  // namespace tarmelune::solver
+}  // namespace core

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-namespace tarmelune {
+namespace core {
 
 // One step of the 32-bit linear congruential generator, then a number in 0..range - 1 taken from the new seed.
 int32_t RandomBelow(uint32_t& seed, uint32_t range);
@@ -16,4 +16,4 @@ std::array<uint8_t, 105> ShuffledFaces(uint32_t& seed);
 // The faces of game n: cards 1..50 lie on the table (card 10 * (row - 1) + column), 51..104 are the stock.
 std::array<uint8_t, 105> DealFaces(int32_t game);
 
-}  // namespace tarmelune
+}  // namespace core
