@@ -14,11 +14,9 @@
 #include <QPixmap>
 #include <QSpacerItem>
 
-vcl::TModalResult QtWindows::AskGameNumber(const GameNumberRequest& request, int32_t& chosen) {
+GameNumberReply QtWindows::AskGameNumber(const GameNumberRequest& request) {
   TMisch& dialog = misch.Open(request);
-  const vcl::TModalResult result = ShowMischModal(dialog, parent);
-  chosen = dialog.Spielnummer.Value();
-  return result;
+  return misch.Reply(ShowMischModal(dialog, parent));
 }
 
 void QtWindows::ShowStatistik() {

@@ -24,7 +24,7 @@ class QtWindows : public IWindows {
   std::unique_ptr<TTextWindow> helptext, lizenztext;
   MischSession misch;
 
-  vcl::TModalResult AskGameNumber(const GameNumberRequest& request, int32_t& chosen) override;
+  GameNumberReply AskGameNumber(const GameNumberRequest& request) override;
   void ShowStatistik() override;
   void ShowHelp() override;
   void ShowLizenz() override;

@@ -31,16 +31,16 @@ vcl::TFont Font(int height, uint32_t color = vcl::clBlack, bool bold = false) {
 }
 
 // Event names of the freedesktop sound theme that come closest to the system sounds the game was made with.
-const char* SoundFor(unsigned kind) {
-  switch (kind) {
-    case 1: return "bell";              // the default beep: refusals and errors
-    case 2: return "dialog-question";   // "SystemQuestion": a family was removed
-    case 3: return "menu-click";        // "MenuCommand": a deal from the stock
-    case 4: return "desktop-login";     // "SystemStart": the game is won
-    case 5: return "window-maximized";  // "Maximize": a window opens
-    case 6: return "window-minimized";  // "Minimize": it closes
-    default: return nullptr;
+const char* SoundFor(RemarkSound sound) {
+  switch (sound) {
+    case RemarkSound::Refusal: return "bell";                   // the default beep: refusals and errors
+    case RemarkSound::Family: return "dialog-question";         // "SystemQuestion": a family was removed
+    case RemarkSound::Deal: return "menu-click";                // "MenuCommand": a deal from the stock
+    case RemarkSound::Won: return "desktop-login";              // "SystemStart": the game is won
+    case RemarkSound::WindowOpens: return "window-maximized";   // "Maximize": a window opens
+    case RemarkSound::WindowCloses: return "window-minimized";  // "Minimize": it closes
   }
+  return nullptr;
 }
 
 using DragOverHandler = void (Game::*)(vcl::TControl*, vcl::TControl*, int, int, vcl::TDragState, bool&);
@@ -223,7 +223,7 @@ void TTarmelune::MakeGame() {
   ui.nachnamenfragen = nachnamenfragen;
   ui.Windows = &windows_;
   ui.Clock = &clock_;
-  ui.Remark = [this](const std::string& text, unsigned kind) { Remark(text, kind); };
+  ui.Remark = [this](const std::string& text, RemarkSound sound) { Remark(text, sound); };
   G = std::make_unique<Game>(Tab, std::move(ui));
 }
 
@@ -323,10 +323,10 @@ void TTarmelune::FormClose() {
 
 // ---- remarks ----
 
-void TTarmelune::Remark(const std::string& text, unsigned kind) {
+void TTarmelune::Remark(const std::string& text, RemarkSound sound) {
   Bemerkung->SetCaption(text);
   Timer1.SetEnabled(true);
-  if (const char* name = SoundFor(kind)) sound_.Play(name);
+  if (const char* name = SoundFor(sound)) sound_.Play(name);
 }
 
 void TTarmelune::Timer1Timer(vcl::TControl*) {
@@ -336,39 +336,39 @@ void TTarmelune::Timer1Timer(vcl::TControl*) {
 
 // ---- options ----
 
-void TTarmelune::erweitertClick(vcl::TControl*) { erweitert->Checked = !erweitert->Checked; }
-void TTarmelune::auchaufLeerClick(vcl::TControl*) { auchaufLeer->Checked = !auchaufLeer->Checked; }
-void TTarmelune::nachnamenfragenClick(vcl::TControl*) { nachnamenfragen->Checked = !nachnamenfragen->Checked; }
+void TTarmelune::erweitertClick(vcl::TControl*) { G->Options.Extended = !G->Options.Extended; }
+void TTarmelune::auchaufLeerClick(vcl::TControl*) { G->Options.DealOnEmpty = !G->Options.DealOnEmpty; }
+void TTarmelune::nachnamenfragenClick(vcl::TControl*) { G->Options.AskName = !G->Options.AskName; }
 
 void TTarmelune::beimBeendenspeichern1Click(vcl::TControl*) {
-  beimBeendenspeichern1->Checked = !beimBeendenspeichern1->Checked;
+  G->Options.SaveOnExit = !G->Options.SaveOnExit;
   // Unticked, the game stored for the next start is dropped at once.
-  if (!beimBeendenspeichern1->Checked) G->SaveGame(Game::AutoSaveFile, false);
+  if (!G->Options.SaveOnExit) G->SaveGame(Game::AutoSaveFile, false);
 }
 
 // ---- windows ----
 
 void TTarmelune::Hilfe1Click(vcl::TControl*) {
-  Remark("", 5);
+  Remark("", RemarkSound::WindowOpens);
   windows_.ShowHelp();
-  Remark("", 6);
+  Remark("", RemarkSound::WindowCloses);
 }
 
 void TTarmelune::Lizenz1Click(vcl::TControl*) {
-  Remark("", 5);
+  Remark("", RemarkSound::WindowOpens);
   windows_.ShowLizenz();
-  Remark("", 6);
+  Remark("", RemarkSound::WindowCloses);
 }
 
 void TTarmelune::Info1Click(vcl::TControl*) {
-  Remark("", 5);
+  Remark("", RemarkSound::WindowOpens);
   InfoLabel2->SetCaption(VersionText);
   Info->Visible = true;
 }
 
 void TTarmelune::InfoBtnClick(vcl::TControl*) {
   Info->Visible = false;
-  Remark("", 6);
+  Remark("", RemarkSound::WindowCloses);
 }
 
 void TTarmelune::StapelzahlClick(vcl::TControl*) {}

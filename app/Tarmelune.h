@@ -51,7 +51,7 @@ class TTarmelune : public vcl::TForm {
   void FormClose();
 
   // Handlers of the main window.
-  void Remark(const std::string& text, unsigned kind);
+  void Remark(const std::string& text, RemarkSound sound);
   void Timer1Timer(vcl::TControl* Sender);
   void erweitertClick(vcl::TControl* Sender);
   void auchaufLeerClick(vcl::TControl* Sender);

@@ -41,18 +41,23 @@ void TMisch::FormActivate() {
   }
 }
 
-void TMisch::OKBtnClick() { randomSeed_ = static_cast<uint32_t>(Spielnummer.Value()); }
+void TMisch::OKBtnClick() { Seed = static_cast<uint32_t>(Spielnummer.Value()); }
 
 void TMisch::WiederholenBtnClick() {
   Spielnummer.SetValue(gameNumber_);
-  randomSeed_ = static_cast<uint32_t>(Spielnummer.Value());
+  Seed = static_cast<uint32_t>(Spielnummer.Value());
 }
 
 TMisch& MischSession::Open(const GameNumberRequest& request) {
   if (!model_ || boundGame_ != request.GameNumber) {
-    model_ = std::make_unique<TMisch>(*request.GameNumber, *request.RandomSeed);
+    model_ = std::make_unique<TMisch>(*request.GameNumber);
     boundGame_ = request.GameNumber;
   }
   model_->Spielnummer.SetValue(request.Proposed);
+  model_->Seed = request.Seed;
   return *model_;
+}
+
+GameNumberReply MischSession::Reply(vcl::TModalResult result) const {
+  return GameNumberReply{result, model_->Spielnummer.Value(), model_->Seed};
 }

@@ -31,11 +31,12 @@ struct TButtonState {
 
 class TMisch {
  public:
-  TMisch(const int32_t& gameNumber, uint32_t& randomSeed) : gameNumber_(gameNumber), randomSeed_(randomSeed) {}
+  explicit TMisch(const int32_t& gameNumber) : gameNumber_(gameNumber) {}
 
   std::string Caption = "Grund wählen";
   TSpinEdit Spielnummer;
   TButtonState WiederholenBtn{"Spiel  &Wiederholen", false};
+  uint32_t Seed = 0;  // the game's generator, as the dialog leaves it
 
   void FormActivate();  // each time the dialog opens; gives the number field the focus
   void OKBtnClick();    // also the number field's OnEnter
@@ -43,15 +44,16 @@ class TMisch {
 
  private:
   const int32_t& gameNumber_;
-  uint32_t& randomSeed_;
 };
 
 // The window side of the game-number dialog: one model for the game it serves, made the first time the game asks,
 // so the retry button keeps naming the last game it named from one showing to the next.
 class MischSession {
  public:
-  // The model bound to the request's game and generator, with the proposed number in its field.
+  // The model bound to the request's game, with the proposed number in its field and the generator's seed.
   TMisch& Open(const GameNumberRequest& request);
+  // How the dialog closed with this result.
+  GameNumberReply Reply(vcl::TModalResult result) const;
 
  private:
   std::unique_ptr<TMisch> model_;

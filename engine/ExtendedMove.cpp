@@ -14,7 +14,7 @@ bool Game::FindRunExtended() {
   if (!plan.ok) {
     // The pieces parked before the count ran out come back where they were.
     UnstashRuns(RunRow + RunLast + 1, RunCol);
-    Remark("Ich habs ja versucht aber da ist zuviel drauf", 1);
+    Remark("Ich habs ja versucht aber da ist zuviel drauf", RemarkSound::Refusal);
     return false;
   }
   return true;

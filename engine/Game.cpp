@@ -12,7 +12,14 @@ int32_t Increment(int32_t n) { return n < INT32_MAX ? n + 1 : n; }
 
 }  // namespace
 
-Game::Game(Table& table, GameUi ui) : T(table), Ui(std::move(ui)) { T.Fixed = static_cast<const TableControls&>(Ui); }
+Game::Game(Table& table, GameUi ui) : T(table), Ui(std::move(ui)) {
+  T.Fixed = static_cast<const TableControls&>(Ui);
+  Ui.erweitert->Checked.Bind(Options.Extended);
+  Ui.auchaufLeer->Checked.Bind(Options.DealOnEmpty);
+  Ui.beimBeendenspeichern1->Checked.Bind(Options.SaveOnExit);
+  Ui.engeAuslage1->Checked.Bind(Options.Narrow);
+  Ui.nachnamenfragen->Checked.Bind(Options.AskName);
+}
 
 void Game::StartValues() {
   Stats.BestMark = 0;
@@ -35,12 +42,13 @@ int32_t Game::RandomBelow(uint32_t range) { return core::RandomBelow(RandomSeed,
 void Game::SeedFromClock() { RandomSeed = Ui.Clock ? Ui.Clock->MillisecondsOfDayUtc() : 0; }
 
 void Game::Mische() {
-  const GameNumberRequest request{RandomBelow(32767), &GameNumber, &RandomSeed};
-  int32_t chosen = 0;
-  const vcl::TModalResult result = Ui.Windows->AskGameNumber(request, chosen);
+  const int32_t proposed = RandomBelow(32767);
+  const GameNumberReply reply = Ui.Windows->AskGameNumber(GameNumberRequest{proposed, &GameNumber, RandomSeed});
+  RandomSeed = reply.Seed;
+  const vcl::TModalResult result = reply.Result;
   if (result != vcl::TModalResult::mrOk && result != vcl::TModalResult::mrRetry) return;
 
-  GameNumber = chosen;
+  GameNumber = reply.Chosen;
   Ui.Form->Caption = "Tarmelune " + std::to_string(GameNumber);
   if (GameActive && result != vcl::TModalResult::mrRetry) {
     Stats.Losses = Increment(Stats.Losses);
@@ -105,9 +113,9 @@ bool Game::FindRun(int32_t card, bool extended) {
   }
   const core::Run run = core::RunFrom(T, RunRow, RunCol);
   RunLast = run.last;
-  if (extended && Ui.erweitert->Checked && RunLast >= 0 && !run.oneSuit) return FindRunExtended();
+  if (extended && Options.Extended && RunLast >= 0 && !run.oneSuit) return FindRunExtended();
   if (RunLast >= 0 && run.oneSuit) return true;
-  Remark("Karte nicht frei!", 1);
+  Remark("Karte nicht frei!", RemarkSound::Refusal);
   return false;
 }
 
@@ -202,7 +210,7 @@ void Game::Card1MouseDown(vcl::TControl* Sender, vcl::TMouseButton Button, vcl::
   if (Fits(c)) {
     MoveSelectionTo(c);
   } else {
-    Remark("die passt ja gar nicht.", 1);
+    Remark("die passt ja gar nicht.", RemarkSound::Refusal);
     CancelSelection();
   }
 }
@@ -215,7 +223,7 @@ void Game::Platz1Click(vcl::TControl* Sender) {
     return;
   }
   CancelSelection();
-  Remark(EmptyAllowed ? "die passt nicht" : "soviele Leerplätze hat's nicht.", 1);
+  Remark(EmptyAllowed ? "die passt nicht" : "soviele Leerplätze hat's nicht.", RemarkSound::Refusal);
 }
 
 void Game::Card1EndDrag(vcl::TControl*, vcl::TControl*, int, int) {
@@ -229,7 +237,7 @@ void Game::Card1EndDrag(vcl::TControl*, vcl::TControl*, int, int) {
     sprite->Enabled = true;
   }
   if (!DragMoved) return;
-  Remark("", 1);
+  Remark("", RemarkSound::Refusal);
   UnstashRuns(RunRow + RunLast + 1, RunCol);
   T.LayoutColumn(RunRow, RunCol);
   SelectedCard = 0;
@@ -243,10 +251,10 @@ void Game::KartenstapelClick(vcl::TControl*) {
     return;
   }
   CancelSelection();
-  Remark("", 3);
+  Remark("", RemarkSound::Deal);
   RecordMove(T.StockNext, 0, 0);
   for (int32_t c = 1; c <= 10 && T.StockNext <= 104; ++c) {
-    if (!core::TakesDeal(T.Height(c), Ui.auchaufLeer->Checked)) continue;
+    if (!core::TakesDeal(T.Height(c), Options.DealOnEmpty)) continue;
     T.PutCard(T.StockNext, T.NextRow(c), c);
     T.StockNext += 1;
   }
@@ -265,7 +273,7 @@ void Game::Card1DblClick(vcl::TControl* Sender) {
     RemoveFamily(reach.kingRow, RunCol);
     return;
   }
-  Remark("Serie geht nur bis " + std::to_string(reach.top - 1) + " statt bis 13", 1);
+  Remark("Serie geht nur bis " + std::to_string(reach.top - 1) + " statt bis 13", RemarkSound::Refusal);
 }
 
 void Game::FertigbereichClick(vcl::TControl*) {
@@ -273,13 +281,13 @@ void Game::FertigbereichClick(vcl::TControl*) {
     RemoveFamily(RunRow, RunCol);
     return;
   }
-  Remark("die Serie ist nicht fertig", 1);
+  Remark("die Serie ist nicht fertig", RemarkSound::Refusal);
   CancelSelection();
 }
 
 void Game::RemoveFamily(int32_t row, int32_t col) {
   if (T.FamiliesDone >= 8) return;  // there are only eight families
-  Remark("toll, nicht?", 2);
+  Remark("toll, nicht?", RemarkSound::Family);
   T.FamiliesDone += 1;
   const int32_t k = T.FamiliesDone;
   int32_t king = 0;
@@ -306,7 +314,7 @@ void Game::RemoveFamily(int32_t row, int32_t col) {
 void Game::GameWon() {
   const std::string stamp = Ui.Clock ? Ui.Clock->WinStamp() : std::string();
   const bool asked = BookWin(Stats, MoveCount, GameNumber, stamp, [this]() -> std::optional<std::string> {
-    if (Ui.nachnamenfragen->Checked) return Ui.Windows->InputBox("Neuer Rekord", "Name eingeben:", "");
+    if (Options.AskName) return Ui.Windows->InputBox("Neuer Rekord", "Name eingeben:", "");
     Ui.Windows->InfoBox("Neuer Rekord");
     return std::nullopt;
   });
@@ -314,22 +322,22 @@ void Game::GameWon() {
   Ui.Label2->SetCaption("Geschafft!");
   Ui.Label2->Visible = true;
   Ui.Label2->BringToFront();
-  Remark("Geschafft!", 4);
+  Remark("Geschafft!", RemarkSound::Won);
   GameActive = false;
   Ui.zurcknehmen1->Enabled = false;
   if (asked) Ui.Windows->ShowStatistik();
 }
 
 void Game::Statistik1Click(vcl::TControl*) {
-  Remark("", 5);
+  Remark("", RemarkSound::WindowOpens);
   Ui.Windows->ShowStatistik();
-  Remark("", 6);
+  Remark("", RemarkSound::WindowCloses);
 }
 
 // ---- the layout ----
 
 void Game::engeAuslage1Click(vcl::TControl*) {
-  Ui.engeAuslage1->Checked = !Ui.engeAuslage1->Checked;
-  T.Geo().Narrow = Ui.engeAuslage1->Checked ? 1 : 0;
+  Options.Narrow = !Options.Narrow;
+  T.Geo().Narrow = Options.Narrow ? 1 : 0;
   T.Relayout();
 }

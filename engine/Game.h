@@ -30,7 +30,16 @@ struct GameUi : TableControls {
   vcl::TMenuItem* nachnamenfragen = nullptr;
   IWindows* Windows = nullptr;
   IClock* Clock = nullptr;
-  std::function<void(const std::string& text, unsigned kind)> Remark;
+  std::function<void(const std::string& text, RemarkSound sound)> Remark;
+};
+
+// The options of the menu as values of the game; the menu's ticks show them.
+struct GameOptions {
+  bool Extended = false;     // "&erweiterte Züge"
+  bool DealOnEmpty = false;  // "&auch auf Leerplätze nachlegen"
+  bool SaveOnExit = false;   // "&beim Beenden speichern"
+  bool Narrow = false;       // "e&nge Auslage"; the table's geometry keeps it as Narrow = 0 or 1
+  bool AskName = false;      // "nach Namen fragen"
 };
 
 class Game {
@@ -40,6 +49,7 @@ class Game {
 
   Table& T;
   GameUi Ui;
+  GameOptions Options;
 
   int32_t GameNumber = 0;
   bool GameActive = false;
@@ -135,7 +145,7 @@ class Game {
   // Whether the run being dragged may go onto a column; any other place than a tableau column takes nothing.
   bool TakesDrag(int32_t col) const { return SelectedCard > 0 && col >= 1 && col <= 10 && Fits(col); }
   void TakeOverGame(const SaveContent& file);
-  void Remark(const std::string& text, unsigned kind) {
-    if (Ui.Remark) Ui.Remark(text, kind);
+  void Remark(const std::string& text, RemarkSound sound) {
+    if (Ui.Remark) Ui.Remark(text, sound);
   }
 };

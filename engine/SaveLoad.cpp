@@ -58,10 +58,10 @@ bool Game::SaveGame(const std::string& fileName, bool withGame) {
   for (size_t i = 1; i <= 5; ++i) f.Records[9 + i] = {Stats.LongGames[i].Moves, Stats.LongGames[i].Text};
   if (withGame) {
     f.GameActive = GameActive;
-    f.erweitert = Ui.erweitert->Checked;
-    f.auchaufLeer = Ui.auchaufLeer->Checked;
-    f.beimBeendenspeichern1 = Ui.beimBeendenspeichern1->Checked;
-    f.nachnamenfragen = Ui.nachnamenfragen->Checked;
+    f.erweitert = Options.Extended;
+    f.auchaufLeer = Options.DealOnEmpty;
+    f.beimBeendenspeichern1 = Options.SaveOnExit;
+    f.nachnamenfragen = Options.AskName;
     f.GameNumber = GameNumber;
     f.FamiliesDone = T.FamiliesDone;
     f.StockNext = T.StockNext;
@@ -71,7 +71,7 @@ bool Game::SaveGame(const std::string& fileName, bool withGame) {
     f.MoveCount = MoveCount;
   }
   if (ReplaceFile(fileName, WriteSaveFile(f, withGame))) return true;
-  Remark("Filefehler beim Speichern", 1);
+  Remark("Filefehler beim Speichern", RemarkSound::Refusal);
   return false;
 }
 
@@ -90,7 +90,7 @@ void Game::LoadGame(const std::string& fileName, bool withStatistics) {
 
   if (gen != SaveGeneration::Oldest && r.Has(SaveField::Narrow)) {
     T.Geo().Narrow = f.Narrow != 0 ? 1 : 0;
-    Ui.engeAuslage1->Checked = T.Geo().Narrow != 0;
+    Options.Narrow = T.Geo().Narrow != 0;
     T.Relayout();
   }
   if (withStatistics) {
@@ -110,11 +110,10 @@ void Game::LoadGame(const std::string& fileName, bool withStatistics) {
   }
 
   if (r.Has(SaveField::GameActive)) GameActive = f.GameActive;
-  if (r.Has(SaveField::erweitert)) Ui.erweitert->Checked = f.erweitert;
-  if (r.Has(SaveField::auchaufLeer)) Ui.auchaufLeer->Checked = f.auchaufLeer;
-  if (r.Has(SaveField::beimBeendenspeichern1)) Ui.beimBeendenspeichern1->Checked = f.beimBeendenspeichern1;
-  if (gen == SaveGeneration::Current && r.Has(SaveField::nachnamenfragen))
-    Ui.nachnamenfragen->Checked = f.nachnamenfragen;
+  if (r.Has(SaveField::erweitert)) Options.Extended = f.erweitert;
+  if (r.Has(SaveField::auchaufLeer)) Options.DealOnEmpty = f.auchaufLeer;
+  if (r.Has(SaveField::beimBeendenspeichern1)) Options.SaveOnExit = f.beimBeendenspeichern1;
+  if (gen == SaveGeneration::Current && r.Has(SaveField::nachnamenfragen)) Options.AskName = f.nachnamenfragen;
   if (r.Has(SaveField::GameNumber)) {
     GameNumber = f.GameNumber;
     enableStatistik();
@@ -173,7 +172,7 @@ void Game::TakeOverGame(const SaveContent& f) {
 }
 
 void Game::FormClose() {
-  if (Ui.beimBeendenspeichern1->Checked) {
+  if (Options.SaveOnExit) {
     SaveGame(AutoSaveFile, true);  // the running game comes back at the next start, not counted
     return;
   }

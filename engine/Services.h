@@ -8,20 +8,35 @@
 #include <optional>
 #include <string>
 
-// What the game-number dialog works on. It proposes a number, offers to replay the game it names, and seeds the
-// generator itself whenever its number field takes the focus or a button is pressed, so even a cancelled dialog
-// leaves the generator where the field put it.
+// What the game-number dialog works on. It proposes a number and offers to replay the game it names.
 struct GameNumberRequest {
   int32_t Proposed = 0;
-  const int32_t* GameNumber = nullptr;
-  uint32_t* RandomSeed = nullptr;
+  const int32_t* GameNumber = nullptr;  // the game's number, which the retry button names
+  uint32_t Seed = 0;                    // the generator as it stands when the dialog opens
+};
+
+// How the dialog closed. It seeds the generator whenever its number field takes the focus or a button is pressed,
+// so even a cancelled dialog hands back the seed its field put there.
+struct GameNumberReply {
+  vcl::TModalResult Result = vcl::TModalResult::mrCancel;
+  int32_t Chosen = 0;  // the number in its field
+  uint32_t Seed = 0;
+};
+
+// The system sound that goes with a remark.
+enum class RemarkSound : unsigned {
+  Refusal = 1,  // a move or press refused
+  Family = 2,   // a family went to the foundation
+  Deal = 3,     // a deal from the stock
+  Won = 4,      // the game is won
+  WindowOpens = 5,
+  WindowCloses = 6,
 };
 
 class IWindows {
  public:
   virtual ~IWindows() = default;
-  // The game-number dialog; `chosen` is the number in its field when it closed.
-  virtual vcl::TModalResult AskGameNumber(const GameNumberRequest& request, int32_t& chosen) = 0;
+  virtual GameNumberReply AskGameNumber(const GameNumberRequest& request) = 0;
   virtual void ShowStatistik() = 0;
   virtual void ShowHelp() = 0;
   virtual void ShowLizenz() = 0;

@@ -181,12 +181,32 @@ class EFOpenError : public std::runtime_error {
   explicit EFOpenError(const std::string& what) : std::runtime_error(what) {}
 };
 
+// A menu item's tick: a flag of its own, or a view of a flag that another part of the program owns (an option of
+// the game), so that the two can never disagree.
+class TCheck {
+ public:
+  TCheck() = default;
+  TCheck(const TCheck&) = delete;
+  TCheck& operator=(const TCheck&) = delete;
+  // From now on the tick shows and sets `owner`, whose value stands.
+  void Bind(bool& owner) { flag_ = &owner; }
+  operator bool() const { return *flag_; }
+  TCheck& operator=(bool checked) {
+    *flag_ = checked;
+    return *this;
+  }
+
+ private:
+  bool own_ = false;
+  bool* flag_ = &own_;
+};
+
 class TMenuItem {
  public:
   std::string Name;
   std::string Caption;
   std::string ShortCut;  // in Qt's portable key-sequence text, e.g. "Ctrl+S", "F1"
-  bool Checked = false;
+  TCheck Checked;
   bool Enabled = true;
   int GroupIndex = 0;
   TNotifyEvent OnClick;

@@ -49,12 +49,10 @@ class FakeWindows : public IWindows {
   std::deque<std::string> typedNames;
   std::vector<std::string> log;
 
-  vcl::TModalResult AskGameNumber(const GameNumberRequest& request, int32_t& chosen) override {
+  GameNumberReply AskGameNumber(const GameNumberRequest& request) override {
     log.push_back("Misch");
     TMisch& d = mischSession.Open(request);
-    const vcl::TModalResult result = misch(d);
-    chosen = d.Spielnummer.Value();
-    return result;
+    return mischSession.Reply(misch(d));
   }
   void ShowStatistik() override { log.push_back("Statistik"); }
   void ShowHelp() override { log.push_back("Hilfe"); }

@@ -201,7 +201,7 @@ TEST(Deal, PinnedDeals) {
       d.FormActivate();
       d.Spielnummer.SetValue(c.game);
       d.OKBtnClick();
-      seedAtClose = t.G().RandomSeed;
+      seedAtClose = d.Seed;
       return TModalResult::mrOk;
     };
     t.G().Mische();
@@ -488,11 +488,10 @@ TEST(MischSpinEdit, SetValueAndLeavingTheFieldClamp) {
 
 TEST(MischDialog, RetryButtonFollowsTheLastNonZeroGame) {
   int32_t game = 0;
-  uint32_t seed = 0;
-  TMisch d(game, seed);
+  TMisch d(game);
   d.Spielnummer.SetValue(321);
   d.FormActivate();
-  EXPECT_EQ(seed, 321u);  // the number field took the focus
+  EXPECT_EQ(d.Seed, 321u);  // the number field took the focus
   EXPECT_FALSE(d.WiederholenBtn.Enabled);
   EXPECT_EQ(d.WiederholenBtn.Caption, "Spiel  &Wiederholen");
 
@@ -513,22 +512,22 @@ TEST(MischDialog, RetryButtonFollowsTheLastNonZeroGame) {
 
 TEST(MischDialog, ButtonsSeedTheGeneratorAsTwosComplement) {
   int32_t game = -32768;
-  uint32_t seed = 7;
-  TMisch d(game, seed);
+  TMisch d(game);
+  d.Seed = 7;
   d.Spielnummer.Text = "-1";
   d.OKBtnClick();
-  EXPECT_EQ(seed, 4294967295u);
+  EXPECT_EQ(d.Seed, 4294967295u);
   d.Spielnummer.Text = "kein";
   d.OKBtnClick();
-  EXPECT_EQ(seed, 4294934528u);  // not a number reads as -32768
+  EXPECT_EQ(d.Seed, 4294934528u);  // not a number reads as -32768
   d.Spielnummer.Text = "40000";
   d.OKBtnClick();
-  EXPECT_EQ(seed, 32767u);
+  EXPECT_EQ(d.Seed, 32767u);
 
   d.Spielnummer.SetValue(5);
   d.WiederholenBtnClick();
   EXPECT_EQ(d.Spielnummer.Value(), -32768);
-  EXPECT_EQ(seed, 4294934528u);
+  EXPECT_EQ(d.Seed, 4294934528u);
 }
 
 TEST(MischDialog, RetryAfterGame0ReplaysGame0) {

@@ -51,10 +51,30 @@ TEST(MainWindow, EachOptionTogglesOnItsOwn) {
   }
 }
 
+// The ticks show the game's options: what the game sets, the menu shows, and a click changes the game's value.
+TEST(MainWindow, TicksAreAViewOfTheGamesOptions) {
+  ScratchDir dir;
+  TestTable t;
+  TTarmelune& f = *t.form;
+  GameOptions& o = t.G().Options;
+  const std::vector<std::pair<vcl::TMenuItem*, bool*>> pairs = {{f.erweitert, &o.Extended},
+                                                                {f.auchaufLeer, &o.DealOnEmpty},
+                                                                {f.beimBeendenspeichern1, &o.SaveOnExit},
+                                                                {f.engeAuslage1, &o.Narrow},
+                                                                {f.nachnamenfragen, &o.AskName}};
+  for (const auto& [item, value] : pairs) {
+    *value = true;
+    EXPECT_TRUE(item->Checked) << item->Name;
+    item->Click();
+    EXPECT_FALSE(*value) << item->Name;
+    EXPECT_FALSE(item->Checked) << item->Name;
+  }
+}
+
 TEST(MainWindow, SecondaryWindowsClearTheRemarkAndPlayOpenAndCloseSounds) {
   TestTable t;
   TTarmelune& f = *t.form;
-  f.Remark("alt", 1);
+  f.Remark("alt", RemarkSound::Refusal);
   f.Hilfe1->Click();
   f.Lizenz1->Click();
   EXPECT_EQ(t.windows.log, (std::vector<std::string>{"Hilfe", "Lizenz"}));

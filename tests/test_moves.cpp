@@ -20,7 +20,7 @@ int32_t CellTop(int32_t row) { return 4 + 32 * (row - 1); }
 
 TEST(RemarkTiming, StaysThreeSecondsThenTheLineIsEmpty) {
   TestTable t;
-  t.form->Remark("die passt nicht", 1);
+  t.form->Remark("die passt nicht", RemarkSound::Refusal);
   EXPECT_EQ(t.form->Bemerkung->Caption, "die passt nicht");
   EXPECT_TRUE(t.form->Timer1.Enabled());
   t.timer.Advance(2999, t.form->Timer1);
@@ -33,9 +33,9 @@ TEST(RemarkTiming, StaysThreeSecondsThenTheLineIsEmpty) {
 
 TEST(RemarkTiming, SecondRemarkReplacesAtOnceAndGoesWithTheFirstInterval) {
   TestTable t;
-  t.form->Remark("Karte nicht frei!", 1);
+  t.form->Remark("Karte nicht frei!", RemarkSound::Refusal);
   t.timer.Advance(1000, t.form->Timer1);
-  t.form->Remark("die passt ja gar nicht.", 1);
+  t.form->Remark("die passt ja gar nicht.", RemarkSound::Refusal);
   EXPECT_EQ(t.form->Bemerkung->Caption, "die passt ja gar nicht.");
   // The running timer is not restarted, so the second text lives only until the first interval ends.
   t.timer.Advance(1999, t.form->Timer1);
@@ -46,10 +46,10 @@ TEST(RemarkTiming, SecondRemarkReplacesAtOnceAndGoesWithTheFirstInterval) {
 
 TEST(RemarkTiming, EmptyTextOfADealClearsAShowingRemark) {
   TestTable t;
-  t.form->Remark("die Serie ist nicht fertig", 1);
+  t.form->Remark("die Serie ist nicht fertig", RemarkSound::Refusal);
   t.timer.Advance(500, t.form->Timer1);
   t.sound.played.clear();
-  t.form->Remark("", 3);
+  t.form->Remark("", RemarkSound::Deal);
   EXPECT_EQ(t.form->Bemerkung->Caption, "");
   EXPECT_EQ(t.sound.played, std::vector<std::string>{"menu-click"});
   EXPECT_TRUE(t.form->Timer1.Enabled());
@@ -81,7 +81,7 @@ TEST(RemarkSound, EachKindPlaysItsSoundOrNone) {
     ASSERT_FALSE(t.form->Timer1.Enabled());
     t.sound.played.clear();
     const std::string text = "Bemerkung " + std::to_string(c.kind);
-    t.form->Remark(text, c.kind);
+    t.form->Remark(text, static_cast<RemarkSound>(c.kind));
     // The text and the timer do not depend on the kind.
     EXPECT_EQ(t.form->Bemerkung->Caption, text);
     EXPECT_TRUE(t.form->Timer1.Enabled());

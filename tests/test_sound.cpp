@@ -71,7 +71,7 @@ TEST(SoundFiles, EveryKindOfRemarkHasASoundOnThisMachine) {
   TestTable t;
   for (unsigned kind = 1; kind <= 6; ++kind) {
     t.sound.played.clear();
-    t.form->Remark("", kind);
+    t.form->Remark("", static_cast<RemarkSound>(kind));
     ASSERT_EQ(t.sound.played.size(), 1u) << "kind " << kind;
     const std::string& event = t.sound.played.front();
     const std::string file = SoundFileFor(event, TARMELUNE_SOUND_DIR);

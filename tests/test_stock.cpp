@@ -144,7 +144,7 @@ TEST(StockDeal, DealIsNoMoveClearsTheRemarkAndCancelsTheSelection) {
   t.form->Zugzahllabel->SetCaption("3");
   ClickCard(t, 41);  // the last card of column 1
   ASSERT_EQ(t.G().SelectedCard, 41);
-  t.form->Remark("die passt nicht", 1);
+  t.form->Remark("die passt nicht", RemarkSound::Refusal);
   t.sound.played.clear();
 
   ClickStock(t);
