@@ -1,4 +1,5 @@
 // Plays many numbered deals by seeded random pointer, key and menu events and checks the whole table after each.
+#include "tests/TableOracle.h"
 #include "tests/TestSupport.h"
 
 #include <chrono>
@@ -590,87 +591,16 @@ void Driver::Check() {
   FollowHistory();
 
   Table& tab = T();
-  std::string f;
+  const std::string sel = std::to_string(G().SelectedCard);
+  const bool dragged = G().SelectedCard > 0 && G().DragMoved && t_.form->Dragging();
+  // A selection that ends without a placement leaves its run over the fans to its right.
+  oracle::Checks checks;
+  checks.fansOverTheRight = false;
+  checks.skipDraggedRun = dragged;
+  std::string f = oracle::TableFaults(t_, checks);
   auto fail = [&f](const std::string& s) {
     if (f.size() < 2000) f += "\n  " + s;
   };
-  const std::string sel = std::to_string(G().SelectedCard);
-  int seen[105] = {};
-  // Cells and CardPos, both ways; columns without gaps; ColumnTop.
-  for (int32_t c = 1; c <= 10; ++c) {
-    int32_t length = 0;
-    while (length < Table::MaxRows && tab.Grid[length + 1][c] != 0) ++length;
-    for (int32_t r = length + 1; r <= Table::MaxRows; ++r)
-      if (tab.Grid[r][c] != 0) fail("column " + std::to_string(c) + " has a gap above row " + std::to_string(r));
-    if (tab.ColumnTop[c] != (length ? tab.Grid[length][c] : 0)) fail("ColumnTop of column " + std::to_string(c));
-    for (int32_t r = 1; r <= Table::MaxRows; ++r) {
-      const int32_t n = tab.Grid[r][c];
-      if (n == 0) continue;
-      if (n < 1 || n > 104) {
-        fail("no card in a cell");
-        continue;
-      }
-      ++seen[n];
-      if (!(tab.CardPos[n] == CellPos{r, c})) fail("card " + std::to_string(n) + " does not know its cell");
-    }
-  }
-  // The stock and the foundation.
-  if (tab.StockNext < 51 || tab.StockNext > 105) fail("StockNext " + std::to_string(tab.StockNext));
-  for (int32_t n = std::max(51, tab.StockNext); n <= 104; ++n) {
-    ++seen[n];
-    if (!(tab.CardPos[n] == CellPos{0, 0})) fail("stock card " + std::to_string(n) + " lies elsewhere");
-    if (S(n)->Visible) fail("stock card " + std::to_string(n) + " shown");
-  }
-  if (G().GameActive && S(105)->Visible != (tab.StockNext <= 104)) fail("the stock sprite shown or hidden wrongly");
-  if (t_.form->Stapelzahl->Caption != std::to_string(105 - tab.StockNext)) fail("the stock count");
-  if (tab.FamiliesDone < 0 || tab.FamiliesDone > 8) fail("FamiliesDone " + std::to_string(tab.FamiliesDone));
-  for (int32_t k = 1; k <= std::clamp(tab.FamiliesDone, 0, 8); ++k)
-    for (int32_t p = 1; p <= 13; ++p) {
-      const int32_t n = tab.Foundation[p][k];
-      if (n < 1 || n > 104) {
-        fail("an empty foundation slot");
-        continue;
-      }
-      ++seen[n];
-      if (!(tab.CardPos[n] == CellPos{-p, -k})) fail("foundation card " + std::to_string(n) + " lies elsewhere");
-      if (!S(n)->Visible || S(n)->Enabled || S(n)->Left != tab.Geo().FoundationLeft(p) ||
-          S(n)->Top != tab.Geo().FoundationTop(k))
-        fail("foundation card " + std::to_string(n) + " not drawn disabled at its pile place");
-    }
-  for (int32_t n = 1; n <= 104; ++n)
-    if (seen[n] != 1) fail("card " + std::to_string(n) + " lies " + std::to_string(seen[n]) + " times on the table");
-
-  // The picture: fans, every tableau card at its cell or fan place, shown, over the card above.
-  std::vector<size_t> z(106, 0);
-  const auto& order = t_.form->ZOrder();
-  for (size_t i = 0; i < order.size(); ++i) {
-    const int32_t tag = order[i]->Tag;
-    if (tag >= 1 && tag <= 105 && order[i] == S(tag)) z[tag] = i;
-  }
-  const bool dragged = G().SelectedCard > 0 && G().DragMoved && t_.form->Dragging();
-  int32_t fannedLeft = 0;
-  for (int32_t c = 1; c <= 10; ++c) {
-    const FanState fan = tab.ColumnFan[c];
-    const int32_t length = tab.ColumnTop[c] ? tab.CardPos[tab.ColumnTop[c]].Row : 0;
-    const std::string col = "column " + std::to_string(c);
-    if (fan.FanRow != 19 - fannedLeft) fail(col + " threshold " + std::to_string(fan.FanRow));
-    if (!fan.Fanned && length > fan.FanRow) fail(col + " reaches past its threshold unfanned");
-    fannedLeft += fan.Fanned;
-    for (int32_t r = 1; r <= length; ++r) {
-      const int32_t n = tab.Grid[r][c];
-      const TCard* s = S(n);
-      const std::string cell = col + " row " + std::to_string(r);
-      if (dragged && c == G().RunCol && r >= G().RunRow && r <= G().RunRow + G().RunLast) continue;
-      const bool inFan = fan.Fanned && r > fan.FanRow;
-      const int32_t left = tab.Geo().ColumnX(c) + (inFan ? Table::FanStep * (r - fan.FanRow) : 0);
-      const int32_t top = tab.Geo().RowY(inFan ? fan.FanRow : r);
-      if (!s->Visible || s->Left != left || s->Top != top) fail(cell + " drawn elsewhere");
-      if (r > 1 && z[n] < z[tab.Grid[r - 1][c]]) fail(cell + " under the card above");
-      if (G().SelectedCard <= 0 && (s->Marked || !s->Enabled)) fail(cell + " marked or disabled with nothing selected");
-    }
-  }
-  if (G().SelectedCard <= 0 && tab.StashDepth != 0) fail("pieces parked with nothing selected");
-  if (tab.StashDepth < 0 || tab.StashDepth > 12) fail("StashDepth " + std::to_string(tab.StashDepth));
 
   // The recorded steps replayed from the deal give the table, whenever no selection has parked anything.
   if (G().SelectedCard <= 0) {

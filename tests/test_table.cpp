@@ -1,4 +1,5 @@
 // Table state and the placement operations: cells, column ends, the fanning of long columns and the grid's edge.
+#include "tests/TableOracle.h"
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,16 +12,9 @@
 
 namespace {
 
-// Pixel places from the layout table, written out independently of the geometry code.
-int X(bool narrow, int col) { return narrow ? 71 * (col - 1) : 88 * (col - 1) + 16; }
-int Y(bool narrow, int row) { return narrow ? 24 * (row - 1) + 1 : 32 * (row - 1) + 4; }
-
-struct Px {
-  int left, top;
-  bool operator==(const Px&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Px& p) { return os << "(" << p.left << "," << p.top << ")"; }
+int X(bool narrow, int col) { return oracle::CellPx(narrow, 1, col).left; }
+int Y(bool narrow, int row) { return oracle::CellPx(narrow, row, 1).top; }
+using oracle::Px;
 
 // Position of every card sprite in the stacking order of the window (-1 when not found).
 std::vector<int> CardZ(TestTable& t) {
@@ -39,82 +33,14 @@ int ColumnLength(const Table& tab, int col) {
   return n;
 }
 
-// Where the placement operations must draw the card of a cell, from the fan state of its column.
-Px CellPlace(const Table& tab, bool narrow, int row, int col) {
-  const FanState f = tab.ColumnFan[col];
-  if (f.Fanned && row > f.FanRow) return {X(narrow, col) + 16 * (row - f.FanRow), Y(narrow, f.FanRow)};
-  return {X(narrow, col), Y(narrow, row)};
-}
-
 // Everything the placement operations promise between two moves, from the table state and the sprites alone.
-// The stacking of fans over the columns to their right is restored by placements only: a selecting press brings its
-// run to the front, and a selection that ends without a placement leaves it there.
 ::testing::AssertionResult Consistent(TestTable& t, const std::vector<int>& stock, bool fansOverTheRight = true) {
-  const Table& tab = t.T();
-  const bool narrow = t.form->Geo.Narrow != 0;
-  std::vector<int> seen(105, 0);
-  std::vector<int> len(11, 0);
-  for (int c = 1; c <= 10; ++c) {
-    const int L = ColumnLength(tab, c);
-    len[c] = L;
-    for (int r = L + 1; r <= Table::MaxRows; ++r)
-      if (tab.Grid[r][c] != 0) return ::testing::AssertionFailure() << "gap above row " << r << " of column " << c;
-    if (tab.ColumnTop[c] != (L > 0 ? tab.Grid[L][c] : 0))
-      return ::testing::AssertionFailure() << "ColumnTop of column " << c;
-    for (int r = 1; r <= L; ++r) {
-      const int n = tab.Grid[r][c];
-      if (n < 1 || n > 104) return ::testing::AssertionFailure() << "no card number in " << r << "," << c;
-      ++seen[n];
-      if (!(tab.CardPos[n] == CellPos{r, c})) return ::testing::AssertionFailure() << "CardPos of card " << n;
-    }
-  }
-  for (int n : stock) {
-    ++seen[n];
-    if (!(tab.CardPos[n] == CellPos{0, 0}) || t.form->Cards[n]->Visible)
-      return ::testing::AssertionFailure() << "stock card " << n << " on the table";
-  }
-  for (int n = 1; n <= 104; ++n)
-    if (seen[n] != 1) return ::testing::AssertionFailure() << "card " << n << " in " << seen[n] << " places";
-
-  int fannedLeft = 0;
-  for (int c = 1; c <= 10; ++c) {
-    const FanState f = tab.ColumnFan[c];
-    if (f.FanRow != 19 - fannedLeft) return ::testing::AssertionFailure() << "FanRow of column " << c;
-    if (!f.Fanned && len[c] > f.FanRow)
-      return ::testing::AssertionFailure() << "column " << c << " of " << len[c] << " cards not fanned";
-    if (f.Fanned && len[c] < f.FanRow)
-      return ::testing::AssertionFailure() << "fanned column " << c << " of " << len[c] << " cards lost its pivot";
-    if (f.Fanned) ++fannedLeft;
-  }
-
-  for (int c = 1; c <= 10; ++c)
-    for (int r = 1; r <= len[c]; ++r) {
-      const TCard* s = t.form->Cards[tab.Grid[r][c]];
-      const Px want = CellPlace(tab, narrow, r, c);
-      if (!s->Visible || s->Left != want.left || s->Top != want.top)
-        return ::testing::AssertionFailure()
-               << "row " << r << " of column " << c << " drawn at " << Px{s->Left, s->Top} << ", not " << want;
-    }
-
-  const std::vector<int> z = CardZ(t);
-  std::vector<int> fanLow(11, -1);  // lowest stacking place of each fan; -1: no fan cards
-  for (int c = 1; c <= 10; ++c) {
-    const FanState f = tab.ColumnFan[c];
-    for (int r = 2; r <= len[c]; ++r) {
-      if (z[tab.Grid[r][c]] < z[tab.Grid[r - 1][c]])
-        return ::testing::AssertionFailure() << "row " << r << " of column " << c << " under the row above";
-      if (f.Fanned && r > f.FanRow) {
-        if (fanLow[c] < 0 || z[tab.Grid[r][c]] < fanLow[c]) fanLow[c] = z[tab.Grid[r][c]];
-      }
-    }
-  }
-  // A fan reaches to the right: it lies over every card of the columns there, their fans included.
-  for (int c = 1; c <= 10 && fansOverTheRight; ++c)
-    for (int d = c + 1; d <= 10 && fanLow[c] >= 0; ++d)
-      for (int r = 1; r <= len[d]; ++r)
-        if (z[tab.Grid[r][d]] > fanLow[c])
-          return ::testing::AssertionFailure() << "row " << r << " of column " << d << " over the fan of column " << c;
-  return ::testing::AssertionSuccess();
+  oracle::Checks checks;
+  checks.stock = stock;
+  checks.fansOverTheRight = fansOverTheRight;
+  const std::string faults = oracle::TableFaults(t, checks);
+  if (faults.empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << faults;
 }
 
 // A table in one layout, emptied, with cards laid from the stock in ascending numbers.

@@ -1,6 +1,7 @@
 // Tests of taking steps back to the deal and of the solution path written as a text file.
 #include "core/SolutionText.h"
 #include "engine/SolutionPath.h"
+#include "tests/TableOracle.h"
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -57,97 +58,24 @@ size_t StepCount(const History& h) {
   return n;
 }
 
-// What the cards are and where they lie, one line per column, card and counter, so that a difference names its
-// place: the cells of every column, every card's CardPos, visibility, enabled state and mark, the families in the
-// foundation, the stock with its sprite and counter, the selection. The move counter is left out: a take-back
-// keeps it.
-std::vector<std::string> TableState(TestTable& t) {
-  const Table& tab = t.T();
-  std::vector<std::string> lines;
-  for (int32_t c = 1; c <= 10; ++c) {
-    std::string line = "column " + std::to_string(c) + ":";
-    for (int32_t r = 1; r <= Table::MaxRows; ++r)
-      if (tab.Grid[r][c] != 0) line += " " + std::to_string(r) + "=" + std::to_string(tab.Grid[r][c]);
-    lines.push_back(line + " | top " + std::to_string(tab.ColumnTop[c]));
-  }
-  for (int32_t n = 1; n <= 104; ++n) {
-    const TCard* s = tab.Cards[n];
-    lines.push_back("card " + std::to_string(n) + ": (" + std::to_string(tab.CardPos[n].Row) + "," +
-                    std::to_string(tab.CardPos[n].Col) + ")" + (s->Visible ? " shown" : " hidden") +
-                    (s->Enabled ? " enabled" : " disabled") + (s->Marked ? " marked" : ""));
-  }
-  for (int32_t k = 1; k <= tab.FamiliesDone; ++k) {
-    std::string line = "family " + std::to_string(k) + ":";
-    for (int32_t p = 1; p <= 13; ++p) line += " " + std::to_string(tab.Foundation[p][k]);
-    lines.push_back(line);
-  }
-  lines.push_back("stock " + std::to_string(tab.StockNext) + " families " + std::to_string(tab.FamiliesDone) +
-                  " Stapelzahl " + t.form->Stapelzahl->Caption + (tab.Cards[105]->Visible ? " shown" : " hidden"));
-  lines.push_back("selected " + std::to_string(t.G().SelectedCard) + " parked " + std::to_string(tab.StashDepth));
-  return lines;
-}
-
-// How the table is drawn: the fan of every column and the pixel place of every card that is shown.
-std::vector<std::string> Picture(TestTable& t) {
-  const Table& tab = t.T();
-  std::vector<std::string> lines;
-  for (int32_t c = 1; c <= 10; ++c)
-    lines.push_back("fan " + std::to_string(c) + ": " + std::to_string(tab.ColumnFan[c].FanRow) +
-                    (tab.ColumnFan[c].Fanned ? " fanned" : ""));
-  for (int32_t n = 1; n <= 104; ++n)
-    if (tab.Cards[n]->Visible)
-      lines.push_back("card " + std::to_string(n) + " at " + std::to_string(tab.Cards[n]->Left) + "," +
-                      std::to_string(tab.Cards[n]->Top));
-  return lines;
-}
-
-int64_t ZIndex(const TestTable& t, const vcl::TControl* c) {
-  const auto& z = t.form->ZOrder();
-  return std::find(z.begin(), z.end(), c) - z.begin();
-}
+using oracle::Differences;
+using oracle::TableState;
 
 std::vector<std::string> Everything(TestTable& t) {
   std::vector<std::string> lines = TableState(t);
-  const std::vector<std::string> picture = Picture(t);
+  const std::vector<std::string> picture = oracle::Picture(t);
   lines.insert(lines.end(), picture.begin(), picture.end());
   return lines;
 }
 
-// What is wrong with the picture, empty when it is sound: every threshold one row higher for each fanned column to
-// its left, a column beyond its threshold fanned and a fanned one holding its pivot, every card drawn at its cell
-// or fan place and over the card above it.
+// What is wrong with the table and its picture, empty when it is sound. Its tables are dealt or laid by hand; a
+// take-back restores placements, but the stacking of a fan over the columns to its right only as far as its own
+// cards go.
 std::string PictureFaults(TestTable& t) {
-  Table& tab = t.T();
-  std::string out;
-  int32_t fannedLeft = 0;
-  for (int32_t c = 1; c <= 10; ++c) {
-    const FanState fan = tab.ColumnFan[c];
-    const int32_t length = tab.ColumnTop[c] ? tab.CardPos[tab.ColumnTop[c]].Row : 0;
-    const std::string col = "\n  column " + std::to_string(c);
-    if (fan.FanRow != 19 - fannedLeft) out += col + " threshold " + std::to_string(fan.FanRow);
-    if (!fan.Fanned && length > fan.FanRow) out += col + " reaches past its threshold unfanned";
-    if (fan.Fanned && length < fan.FanRow) out += col + " fanned without its pivot";
-    fannedLeft += fan.Fanned;
-    for (int32_t r = 1; r <= length; ++r) {
-      const TCard* s = tab.Cards[tab.Grid[r][c]];
-      const bool inFan = fan.Fanned && r > fan.FanRow;
-      const int32_t left = tab.Geo().ColumnX(c) + (inFan ? Table::FanStep * (r - fan.FanRow) : 0);
-      const int32_t top = tab.Geo().RowY(inFan ? fan.FanRow : r);
-      const std::string cell = col + " row " + std::to_string(r);
-      if (!s->Visible || s->Left != left || s->Top != top) out += cell + " drawn elsewhere";
-      if (r > 1 && ZIndex(t, s) < ZIndex(t, tab.Cards[tab.Grid[r - 1][c]])) out += cell + " under the card above";
-    }
-  }
-  return out;
-}
-
-// The lines that differ, empty when the two states are the same.
-std::string Differences(const std::vector<std::string>& want, const std::vector<std::string>& got) {
-  if (want.size() != got.size()) return "a different number of lines";
-  std::string out;
-  for (size_t i = 0; i < want.size(); ++i)
-    if (want[i] != got[i]) out += "\n  want " + want[i] + "\n  got  " + got[i];
-  return out;
+  oracle::Checks checks;
+  checks.wholeDeck = false;
+  checks.fansOverTheRight = false;
+  return oracle::TableFaults(t, checks);
 }
 
 void TakeBack(TestTable& t) {
