@@ -42,7 +42,31 @@ struct GameOptions {
   bool AskName = false;      // "nach Namen fragen"
 };
 
-class Game {
+// The game's state in named parts. Game takes them as bases, so that the handlers and the tests keep the plain
+// names (SelectedCard, MoveCount) while each part can be read, compared and reset as a whole.
+struct GameCounters {
+  int32_t GameNumber = 0;  // 0 before the first game
+  bool GameActive = false;
+  uint32_t RandomSeed = 0;  // the state of the game's generator
+  int32_t MoveCount = 0;    // negative: the game is not counted
+};
+
+// The selected run: the cell of its head, the cards below it, and whether an empty column may take it.
+struct Selection {
+  int32_t SelectedCard = 0;
+  int32_t RunRow = 0, RunCol = 0, RunLast = 0;
+  bool EmptyAllowed = true;
+};
+
+// The drag that a selecting press starts.
+struct DragState {
+  bool DragMoved = false, DropDone = false;
+  int32_t GrabX = 0, GrabY = 0;
+  // Where the run's cards were last moved to, in client pixels; kept from one drag to the next.
+  int32_t DragLastX = 0, DragLastY = 0;
+};
+
+class Game : public GameCounters, public Selection, public DragState {
  public:
   // Hands the table its fixed controls.
   Game(Table& table, GameUi ui);
@@ -50,22 +74,8 @@ class Game {
   Table& T;
   GameUi Ui;
   GameOptions Options;
-
-  int32_t GameNumber = 0;
-  bool GameActive = false;
-  uint32_t RandomSeed = 0;
-  int32_t MoveCount = 0;
   Statistics Stats;  // Wins, Losses and the record tables
   History Hist;
-
-  // Selection and drag state.
-  int32_t SelectedCard = 0;
-  int32_t RunRow = 0, RunCol = 0, RunLast = 0;
-  bool EmptyAllowed = true;
-  bool DragMoved = false, DropDone = false;
-  int32_t GrabX = 0, GrabY = 0;
-  // Where the run's cards were last moved to, in client pixels; kept from one drag to the next.
-  int32_t DragLastX = 0, DragLastY = 0;
 
   // The values of a fresh start, before a saved game is read.
   void StartValues();
