@@ -7,6 +7,7 @@
 #include "platform/QtBoxes.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
 #include <QKeyEvent>
@@ -53,6 +54,11 @@ MainWindow::MainWindow(TTarmelune& form, IWindows& windows) : form_(form) {
   view_->AfterEvent = [this] { Sync(); };
   view_->ReportError = [&windows](const std::string& text) { windows.ShowError(text); };
   form.CloseRequested = [this] { close(); };
+  form.AfterSolver = [this] {
+    Sync();
+    view_->Refresh();
+  };
+  qApp->installEventFilter(this);
   for (auto& top : form.MainMenu1.Items) AddMenu(menuBar()->addMenu(QString::fromStdString(top->Caption)), *top);
   if (form.Kartenstapel) setWindowIcon(QIcon(QPixmap::fromImage(form.Kartenstapel->Picture)));
   resize(form.ClientWidth, form.ClientHeight + menuBar()->sizeHint().height());
@@ -74,6 +80,7 @@ void MainWindow::AddMenu(QMenu* menu, vcl::TMenuItem& parentItem) {
     connect(a, &QAction::triggered, this, [this, item] {
       // A menu choice ends a drag that is still pending, as a lost mouse capture would.
       form_.CancelDrag();
+      if (item != form_.Tipp1 && item != form_.Lsungvorspielen1) form_.StopSolver();
       try {
         item->Click();
       } catch (const vcl::EFOpenError& e) {
@@ -100,6 +107,12 @@ void MainWindow::closeEvent(QCloseEvent* e) {
   e->accept();
 }
 
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type t = event->type();
+  if ((t == QEvent::MouseButtonPress || t == QEvent::KeyPress) && form_.SolverBusy()) form_.StopSolver();
+  return QMainWindow::eventFilter(watched, event);
+}
+
 void MainWindow::keyPressEvent(QKeyEvent* e) {
   // Enter belongs to the table's default button wherever the keyboard focus is (the menu bar after Alt and
   // Escape, or no widget at all); keys the focused widget uses itself never get here.
@@ -114,10 +127,19 @@ Program::Program(IWindows& windows, IClock& clock, ISound& sound) {
     if (window) window->View()->Refresh();
   });
   form->Timer1.SetBackend(timer.get());
+  playTimer = std::make_unique<vcl::QtTimerBackend>(form->PlayTimer, [this] {
+    if (window) window->Sync(), window->View()->Refresh();
+  });
+  form->PlayTimer.SetBackend(playTimer.get());
+  form->SetSolverRunner(&solver);
   form->FormCreate();
   window = std::make_unique<MainWindow>(*form, windows);
 }
 
 Program::~Program() {
-  if (form) form->Timer1.SetBackend(nullptr);
+  if (form) {
+    form->Timer1.SetBackend(nullptr);
+    form->PlayTimer.SetBackend(nullptr);
+    form->SetSolverRunner(nullptr);
+  }
 }

@@ -1,6 +1,7 @@
 // The main window on screen: the table view, the menu bound to the menu model, and the windows it opens.
 #pragma once
 
+#include "app/SolverRunner.h"
 #include "app/Tarmelune.h"
 #include "dialogs/Misch.h"
 #include "dialogs/Statistik.h"
@@ -45,6 +46,8 @@ class MainWindow : public QMainWindow {
  protected:
   void closeEvent(QCloseEvent*) override;
   void keyPressEvent(QKeyEvent*) override;
+  // Any press or key, wherever it goes, stops the solver's search or its playing out.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void AddMenu(QMenu* menu, vcl::TMenuItem& item);
@@ -61,6 +64,7 @@ struct Program {
   ~Program();
 
   std::unique_ptr<TTarmelune> form;
-  std::unique_ptr<vcl::QtTimerBackend> timer;
+  std::unique_ptr<vcl::QtTimerBackend> timer, playTimer;
+  QtSolverRunner solver;
   std::unique_ptr<MainWindow> window;
 };

@@ -33,6 +33,7 @@ vcl::TFont Font(int height, uint32_t color = vcl::clBlack, bool bold = false) {
 // Event names of the freedesktop sound theme that come closest to the system sounds the game was made with.
 const char* SoundFor(RemarkSound sound) {
   switch (sound) {
+    case RemarkSound::None: return nullptr;
     case RemarkSound::Refusal: return "bell";                   // the default beep: refusals and errors
     case RemarkSound::Family: return "dialog-question";         // "SystemQuestion": a family was removed
     case RemarkSound::Deal: return "menu-click";                // "MenuCommand": a deal from the stock
@@ -69,11 +70,18 @@ TTarmelune::TTarmelune(IWindows& windows, IClock& clock, ISound& sound, vcl::ITi
   Timer1.Interval = 3000;
   Timer1.SetBackend(timerBackend);
   Timer1.OnTimer = [this](vcl::TControl* s) { Timer1Timer(s); };
+  PlayTimer.Interval = 400;
+  PlayTimer.SetBackend(timerBackend);
+  PlayTimer.OnTimer = [this](vcl::TControl* s) { PlayTimerTimer(s); };
   BuildControls();
   BuildMenu();
 }
 
-TTarmelune::~TTarmelune() { Timer1.SetBackend(nullptr); }
+TTarmelune::~TTarmelune() {
+  runner_->Cancel();
+  Timer1.SetBackend(nullptr);
+  PlayTimer.SetBackend(nullptr);
+}
 
 void TTarmelune::BuildControls() {
   Platz1 = Place<vcl::TLabel>(*this, "Platz1", 51, 6, 59, 459);
@@ -170,6 +178,10 @@ void TTarmelune::BuildMenu() {
   LsungsweginFilespeichern1 = Zug1->Add("LsungsweginFilespeichern1", "&Lösungsweg in File speichern");
   LsungsweginFilespeichern1->OnClick = [this](vcl::TControl* s) { G->LsungsweginFilespeichern1Click(s); };
   LsungsweginFilespeichern1->Enabled = false;
+  Tipp1 = Zug1->Add("Tipp1", "&Tipp", "F2");
+  toggle(Tipp1, &TTarmelune::Tipp1Click, this);
+  Lsungvorspielen1 = Zug1->Add("Lsungvorspielen1", "Lösung &vorspielen", "F3");
+  toggle(Lsungvorspielen1, &TTarmelune::Lsungvorspielen1Click, this);
 
   Option1 = MainMenu1.Add("Option1", "&Optionen");
   erweitert = Option1->Add("erweitert", "&erweiterte Züge");
@@ -375,4 +387,59 @@ void TTarmelune::StapelzahlClick(vcl::TControl*) {}
 
 void TTarmelune::Ende(vcl::TControl*) {
   if (CloseRequested) CloseRequested();
+}
+
+// ---- the solver's help ----
+
+void TTarmelune::Search(std::function<void(const hint::Answer&)> done) {
+  StopSolver();
+  if (!G->GameActive) return;
+  G->CancelSelection();
+  const tarmelune::solver::Problem now = hint::ProblemOf(*G);
+  std::vector<tarmelune::solver::Problem> earlier = hint::EarlierProblems(*G, 500);
+  searching_ = true;
+  runner_->Run([now, earlier = std::move(earlier)](
+                   const std::atomic<bool>& cancel) { return hint::Search(now, earlier, HintSeconds, &cancel); },
+               [this, done = std::move(done)](const hint::Answer& answer) {
+                 searching_ = false;
+                 done(answer);
+                 if (AfterSolver) AfterSolver();
+               });
+}
+
+void TTarmelune::Tipp1Click(vcl::TControl*) {
+  Search([this](const hint::Answer& answer) { G->ShowHint(answer); });
+}
+
+void TTarmelune::Lsungvorspielen1Click(vcl::TControl*) {
+  Search([this](const hint::Answer& answer) {
+    if (answer.kind != hint::Answer::Line) {
+      G->ShowHint(answer);
+      return;
+    }
+    playLine_ = answer.line;
+    playNext_ = 0;
+    G->StartPlayOut();
+    PlayTimer.SetEnabled(true);
+  });
+}
+
+void TTarmelune::PlayTimerTimer(vcl::TControl*) {
+  if (!G->PlayingOut || playNext_ >= playLine_.size()) {
+    StopSolver();
+    return;
+  }
+  if (!G->PlayStep(playLine_[playNext_++])) {
+    StopSolver();
+    Remark("Kein Tipp gefunden", RemarkSound::None);
+    return;
+  }
+  if (!G->PlayingOut) PlayTimer.SetEnabled(false);  // the game is won
+}
+
+void TTarmelune::StopSolver() {
+  if (searching_) runner_->Cancel();
+  searching_ = false;
+  PlayTimer.SetEnabled(false);
+  G->StopPlayOut();
 }

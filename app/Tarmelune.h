@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/Game.h"
+#include "engine/Hint.h"
 #include "table/Card.h"
 #include "table/Geometry.h"
 #include "table/Table.h"
@@ -29,11 +30,12 @@ class TTarmelune : public vcl::TForm {
   vcl::TMemo* InfoMemo1 = nullptr;
   vcl::TButton* InfoBtn = nullptr;
   vcl::TTimer Timer1;
+  vcl::TTimer PlayTimer;  // one step of a line played out each time it runs
 
   // The menu.
   vcl::TMenuItem MainMenu1;
   vcl::TMenuItem *Mische2, *Mische1, *Speichern1, *Laden1;
-  vcl::TMenuItem *Zug1, *zurcknehmen1, *LsungsweginFilespeichern1;
+  vcl::TMenuItem *Zug1, *zurcknehmen1, *LsungsweginFilespeichern1, *Tipp1, *Lsungvorspielen1;
   vcl::TMenuItem *Option1, *erweitert, *auchaufLeer, *beimBeendenspeichern1, *engeAuslage1, *nachnamenfragen, *N1,
       *Statistik1;
   vcl::TMenuItem *Hilfe2, *Hilfe1, *Info1, *Lizenz1;
@@ -64,6 +66,19 @@ class TTarmelune : public vcl::TForm {
   void StapelzahlClick(vcl::TControl* Sender);
   void Ende(vcl::TControl* Sender);
 
+  // The solver's help: the next step of a winning line, and the rest of the game played out.
+  void Tipp1Click(vcl::TControl* Sender);
+  void Lsungvorspielen1Click(vcl::TControl* Sender);
+  void PlayTimerTimer(vcl::TControl* Sender);
+  // Any press, key or other menu choice: a search still running is dropped and a playing out stops.
+  void StopSolver();
+  bool SolverBusy() const { return searching_ || PlayTimer.Enabled(); }
+  // Where the searches run; by default at once, in the calling thread.
+  void SetSolverRunner(hint::Runner* runner) { runner_ = runner ? runner : &inlineRunner_; }
+  static constexpr double HintSeconds = 2.0;
+
+  // Set by the window that shows this form: the model changed outside any event (a search's answer came).
+  std::function<void()> AfterSolver;
   // Set by the window that shows this form; "&Ende" asks it to close.
   std::function<void()> CloseRequested;
 
@@ -80,5 +95,12 @@ class TTarmelune : public vcl::TForm {
   IClock& clock_;
   ISound& sound_;
   std::array<vcl::TLabel*, 11> places_{};
+  // Starts a search from the table as it stands; `done` gets its answer unless something stops it first.
+  void Search(std::function<void(const hint::Answer&)> done);
+  hint::InlineRunner inlineRunner_;
+  hint::Runner* runner_ = &inlineRunner_;
+  bool searching_ = false;
+  std::vector<core::Step> playLine_;
+  size_t playNext_ = 0;
   bool closed_ = false;
 };

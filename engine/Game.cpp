@@ -307,6 +307,7 @@ void Game::RemoveFamily(int32_t row, int32_t col) {
   SelectedCard = 0;
   RecordMove(king, col, k + 10);
   if (k == 8 && MoveCount >= 0) GameWon();
+  if (k == 8 && PlayingOut) PlayedOut();
 }
 
 // ---- the win ----

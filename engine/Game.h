@@ -12,6 +12,9 @@
 #include <string>
 
 struct SaveContent;
+namespace hint {
+struct Answer;
+}
 
 // The controls and services of the main window that the game acts on, filled once when the window has made them.
 // The fixed controls of the table (stock sprite, counters, foundation area, remark line, places) are the table's
@@ -131,6 +134,15 @@ class Game : public GameCounters, public Selection, public DragState {
   void GameWon();
   void Statistik1Click(vcl::TControl* Sender);
 
+  // The solver's help. A hint selects the run of the next step as a press on its head would, or says what to do.
+  void ShowHint(const hint::Answer& answer);
+  // Plays one step of a line through the handlers, as the player's clicks would; false when it does not fit.
+  bool PlayStep(const core::Step& step);
+  // From here the solver plays the game out: it is no longer counted, and its end books neither a win nor a loss.
+  void StartPlayOut();
+  void StopPlayOut() { PlayingOut = false; }
+  bool PlayingOut = false;
+
   // The layout switch: ticks the option and lays the whole table out again.
   void engeAuslage1Click(vcl::TControl* Sender);
 
@@ -155,6 +167,12 @@ class Game : public GameCounters, public Selection, public DragState {
   // Whether the run being dragged may go onto a column; any other place than a tableau column takes nothing.
   bool TakesDrag(int32_t col) const { return SelectedCard > 0 && col >= 1 && col <= 10 && Fits(col); }
   void TakeOverGame(const SaveContent& file);
+  // The end of a game that the solver played out.
+  void PlayedOut();
+  // Presses (and releases) the left button where the window shows this control, twice for a double-click.
+  bool ClickOn(const vcl::TControl* c, bool doubleClick);
+  // The card that a step of the solver names by its face and cell, 0 when the table holds another there.
+  int32_t CardOfStep(const core::Step& s) const;
   void Remark(const std::string& text, RemarkSound sound) {
     if (Ui.Remark) Ui.Remark(text, sound);
   }

@@ -26,7 +26,8 @@ class Budget {
   explicit Budget(const Limits& l)
       : start_(ThreadSeconds()),
         limitNodes_(l.nodes == 0 && l.seconds <= 0 ? kDefaultNodes : l.nodes),
-        limitSeconds_(l.seconds) {}
+        limitSeconds_(l.seconds),
+        cancel_(l.cancel) {}
 
   // Counts one generated position; false once the work is used up.
   bool Spend() {
@@ -36,6 +37,7 @@ class Budget {
       const double t = Seconds();
       if ((limitSeconds_ > 0 && t >= limitSeconds_) || (capSeconds_ > 0 && t >= capSeconds_)) out_ = true;
     }
+    if ((nodes & 1023) == 0 && cancel_ && cancel_->load(std::memory_order_relaxed)) out_ = true;
     return !out_;
   }
   bool Out() const { return out_; }
@@ -44,7 +46,8 @@ class Budget {
   void Cap(double share) {
     capNodes_ = limitNodes_ ? nodes + static_cast<uint64_t>(static_cast<double>(limitNodes_ - nodes) * share) : 0;
     capSeconds_ = limitSeconds_ > 0 ? Seconds() + (limitSeconds_ - Seconds()) * share : 0;
-    out_ = (limitNodes_ && nodes >= limitNodes_) || (limitSeconds_ > 0 && Seconds() >= limitSeconds_);
+    out_ = (limitNodes_ && nodes >= limitNodes_) || (limitSeconds_ > 0 && Seconds() >= limitSeconds_) ||
+           (cancel_ && cancel_->load(std::memory_order_relaxed));
   }
   void Uncap() { Cap(1.0); }
 
@@ -56,6 +59,7 @@ class Budget {
   double start_;
   uint64_t limitNodes_;
   double limitSeconds_;
+  const std::atomic<bool>* cancel_;
   uint64_t capNodes_ = 0;
   double capSeconds_ = 0;
   bool out_ = false;

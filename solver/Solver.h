@@ -3,6 +3,7 @@
 
 #include "solver/Board.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@ enum class Verdict { Winnable, NotWinnable, Unknown };
 struct Limits {
   uint64_t nodes = 0;    // positions generated
   double seconds = 0.0;  // processor time of the solving thread
+  // Set from another thread to stop the search soon; the verdict is then Unknown.
+  const std::atomic<bool>* cancel = nullptr;
 };
 constexpr uint64_t kDefaultNodes = 2'000'000;
 

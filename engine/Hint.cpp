@@ -1,0 +1,235 @@
+// The solver at the table: the table handed to the solver, the search for a hint, and the steps of a line played
+// through the game's own handlers, the way the player's clicks go.
+#include "engine/Hint.h"
+
+#include "engine/Game.h"
+#include "solver/Solver.h"
+
+#include <ctime>
+
+namespace hint {
+
+namespace {
+
+using tarmelune::solver::Problem;
+
+// The cells, stock and foundation by card number, without sprites: enough to walk the history backwards.
+struct Cards {
+  int32_t grid[Table::MaxRows + 2][11] = {};
+  CellPos pos[105] = {};
+  int32_t found[14][9] = {};
+  int32_t stockNext = 105;
+  int32_t families = 0;
+
+  int32_t Height(int32_t col) const {
+    int32_t r = 0;
+    while (r < Table::MaxRows && grid[r + 1][col] != 0) ++r;
+    return r;
+  }
+  void Place(int32_t card, int32_t row, int32_t col) {
+    grid[row][col] = card;
+    pos[card] = CellPos{row, col};
+  }
+  // The inverse of a recorded step, as taking it back does.
+  void TakeBack(const core::Step& s) {
+    if (s.kind == core::Step::Deal) {
+      while (s.card < stockNext) {
+        const int32_t card = --stockNext;
+        grid[pos[card].Row][pos[card].Col] = 0;
+        pos[card] = CellPos{0, 0};
+      }
+      return;
+    }
+    const int32_t d = Height(s.from) + 1;
+    if (s.kind == core::Step::Remove) {
+      for (int32_t p = 13; p >= 1; --p) Place(found[p][s.to], d + 13 - p, s.from);
+      families -= 1;
+      return;
+    }
+    // Everything below the head goes with it.
+    const int32_t r = pos[s.card].Row;
+    for (int32_t i = 0; grid[r + i][s.to] != 0 && r + i <= Table::MaxRows; ++i) {
+      const int32_t card = grid[r + i][s.to];
+      grid[r + i][s.to] = 0;
+      Place(card, d + i, s.from);
+    }
+  }
+};
+
+Problem ToProblem(const Game& game, const Cards& k) {
+  std::vector<std::vector<uint8_t>> columns(10);
+  for (int32_t c = 1; c <= 10; ++c)
+    for (int32_t r = 1; k.grid[r][c] != 0 && r <= Table::MaxRows; ++r)
+      columns[static_cast<size_t>(c - 1)].push_back(game.T.Cards[k.grid[r][c]]->CardValue);
+  std::vector<uint8_t> stock;
+  for (int32_t n = k.stockNext; n <= 104; ++n) stock.push_back(game.T.Cards[n]->CardValue);
+  Problem p = tarmelune::solver::MakeProblem(
+      columns, stock, tarmelune::solver::Options{game.Options.Extended, game.Options.DealOnEmpty});
+  p.start.families = static_cast<uint8_t>(k.families);
+  p.number = game.GameNumber;
+  return p;
+}
+
+Cards CardsOf(const Game& game) {
+  Cards k;
+  const Table& t = game.T;
+  for (int32_t r = 1; r <= Table::MaxRows; ++r)
+    for (int32_t c = 1; c <= 10; ++c)
+      if (t.Grid[r][c] != 0) k.Place(t.Grid[r][c], r, c);
+  for (int32_t p = 1; p <= 13; ++p)
+    for (int32_t f = 1; f <= 8; ++f) k.found[p][f] = t.Foundation[p][f];
+  k.stockNext = t.StockNext;
+  k.families = t.FamiliesDone;
+  return k;
+}
+
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+}  // namespace
+
+Problem ProblemOf(const Game& game) { return ToProblem(game, CardsOf(game)); }
+
+std::vector<Problem> EarlierProblems(const Game& game, int most) {
+  std::vector<Problem> out;
+  Cards k = CardsOf(game);
+  for (const HistoryNode* n = game.Hist.HistoryCur->Prev; n != nullptr && static_cast<int>(out.size()) < most;
+       n = n->Prev) {
+    k.TakeBack(n->Step);
+    out.push_back(ToProblem(game, k));
+  }
+  return out;
+}
+
+Answer Search(const Problem& now, const std::vector<Problem>& earlier, double seconds,
+              const std::atomic<bool>* cancel) {
+  using namespace tarmelune::solver;
+  const double start = ThreadSeconds();
+  auto left = [&] { return seconds - (ThreadSeconds() - start); };
+  Answer a;
+  Result r = Solve(now, Limits{0, seconds, cancel});
+  if (r.verdict == Verdict::Winnable) {
+    a.kind = Answer::Line;
+    a.line = std::move(r.line);
+    return a;
+  }
+  if (r.verdict != Verdict::NotWinnable) return a;
+  for (size_t i = 0; i < earlier.size() && left() > 0.01; ++i) {
+    if (cancel && cancel->load()) return a;
+    r = Solve(earlier[i], Limits{0, left(), cancel});
+    if (r.verdict == Verdict::Winnable) {
+      a.kind = Answer::TakeBack;
+      a.takeBacks = static_cast<int>(i + 1);
+      a.line = std::move(r.line);
+      return a;
+    }
+    if (r.verdict != Verdict::NotWinnable) return a;
+  }
+  return a;
+}
+
+}  // namespace hint
+
+// ---- the game's side ----
+
+namespace {
+
+// A point of the window where a press reaches this control, searched from its top left; false when something
+// covers it all.
+bool PointOn(const vcl::TForm& form, const vcl::TControl* c, int& x, int& y) {
+  for (int dy = 4; dy < c->Height; dy += 6)
+    for (int dx = 6; dx < c->Width; dx += 6)
+      if (form.ControlAt(c->Left + dx, c->Top + dy) == c) {
+        x = c->Left + dx;
+        y = c->Top + dy;
+        return true;
+      }
+  return false;
+}
+
+}  // namespace
+
+bool Game::ClickOn(const vcl::TControl* c, bool doubleClick) {
+  int x = 0, y = 0;
+  if (c == nullptr || !PointOn(*Ui.Form, c, x, y)) return false;
+  Ui.Form->MouseDown(x, y, vcl::TMouseButton::mbLeft, 0, false);
+  Ui.Form->MouseUp(x, y, vcl::TMouseButton::mbLeft);
+  if (doubleClick) {
+    Ui.Form->MouseDown(x, y, vcl::TMouseButton::mbLeft, 0, true);
+    Ui.Form->MouseUp(x, y, vcl::TMouseButton::mbLeft);
+  }
+  return true;
+}
+
+int32_t Game::CardOfStep(const core::Step& s) const {
+  if (s.from < 1 || s.from > 10 || s.row < 1 || s.row > Table::MaxRows) return 0;
+  const int32_t card = T.Cell(s.row, s.from);
+  return card != 0 && C(card)->CardValue == s.face ? card : 0;
+}
+
+void Game::ShowHint(const hint::Answer& answer) {
+  CancelSelection();
+  if (answer.kind == hint::Answer::Nothing || answer.line.empty()) {
+    Remark("Kein Tipp gefunden", RemarkSound::None);
+    return;
+  }
+  if (answer.kind == hint::Answer::TakeBack) {
+    const int n = answer.takeBacks;
+    Remark("Von hier aus nicht zu gewinnen: " + std::to_string(n) + (n == 1 ? " Zug" : " Züge") + " zurücknehmen",
+           RemarkSound::None);
+    return;
+  }
+  const core::Step& s = answer.line.front();
+  switch (s.kind) {
+    case core::Step::Deal: Remark("Tipp: nachlegen", RemarkSound::None); return;
+    case core::Step::Remove: Remark("Tipp: Familie weglegen", RemarkSound::None); return;
+    case core::Step::Move:
+      // Selected as a press on its head selects it, so that one click on the target makes the move.
+      if (ClickOn(C(CardOfStep(s)), false) && SelectedCard > 0)
+        Remark("Tipp: auf Spalte " + std::to_string(s.to), RemarkSound::None);
+      else
+        Remark("Kein Tipp gefunden", RemarkSound::None);
+      return;
+  }
+}
+
+bool Game::PlayStep(const core::Step& s) {
+  CancelSelection();
+  switch (s.kind) {
+    case core::Step::Deal: {
+      const int32_t before = T.StockNext;
+      return T.StockNext <= 104 && ClickOn(T.Cards[105], false) && T.StockNext > before;
+    }
+    case core::Step::Remove: {
+      const int32_t before = T.FamiliesDone;
+      return ClickOn(C(CardOfStep(s)), true) && T.FamiliesDone == before + 1;
+    }
+    case core::Step::Move: {
+      const int32_t head = CardOfStep(s);
+      if (head == 0 || s.to < 1 || s.to > 10 || !ClickOn(C(head), false) || SelectedCard != head) return false;
+      const int32_t top = T.ColumnTop[s.to];
+      const vcl::TControl* target = top != 0 ? static_cast<const vcl::TControl*>(C(top)) : Ui.Places[s.to];
+      return ClickOn(target, false) && SelectedCard == 0 && T.CardPos[head].Col == s.to;
+    }
+  }
+  return false;
+}
+
+void Game::StartPlayOut() {
+  CancelSelection();
+  PlayingOut = true;
+  MoveCount = -1;  // a game the solver plays is no longer counted
+}
+
+void Game::PlayedOut() {
+  PlayingOut = false;
+  Ui.Label2->SetCaption("Geschafft!");
+  Ui.Label2->Visible = true;
+  Ui.Label2->BringToFront();
+  Remark("Geschafft!", RemarkSound::Won);
+  GameActive = false;
+  Ui.zurcknehmen1->Enabled = false;
+}

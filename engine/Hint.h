@@ -1,0 +1,62 @@
+// The solver at the table: the game's table as a problem for the solver, the tables before its recorded steps, and
+// the search for the next step of a winning line, which may run in a thread of its own.
+#pragma once
+
+#include "core/Step.h"
+#include "solver/Board.h"
+
+#include <atomic>
+#include <functional>
+#include <vector>
+
+class Game;
+
+namespace hint {
+
+// The table as it stands: its columns, the stock still to come, the families removed and the rule options. The
+// game must hold no selection (a selection may have parked pieces).
+tarmelune::solver::Problem ProblemOf(const Game& game);
+
+// The tables before the latest recorded steps, the latest first: [0] is the table one take-back away. At most
+// `most` of them, and never more than the history holds.
+std::vector<tarmelune::solver::Problem> EarlierProblems(const Game& game, int most);
+
+struct Answer {
+  enum Kind {
+    Line,      // `line` wins from the table as it stands
+    TakeBack,  // nothing wins from here; after `takeBacks` take-backs `line` wins
+    Nothing,   // the search found nothing in time (or was cancelled)
+  };
+  Kind kind = Nothing;
+  std::vector<core::Step> line;
+  int takeBacks = 0;
+};
+
+// Looks for a winning line from `now`, within `seconds` of processor time in all. When the table is proven lost,
+// the earlier tables are tried in turn with what is left. Safe to run in another thread: it touches only its
+// arguments.
+Answer Search(const tarmelune::solver::Problem& now, const std::vector<tarmelune::solver::Problem>& earlier,
+              double seconds, const std::atomic<bool>* cancel = nullptr);
+
+// Runs a search away from the window and hands its answer back to the window's thread; the window stays
+// responsive meanwhile. A search started later, or Cancel, stops the one before, whose answer is then dropped.
+class Runner {
+ public:
+  using Job = std::function<Answer(const std::atomic<bool>& cancel)>;
+  using Done = std::function<void(const Answer&)>;
+  virtual ~Runner() = default;
+  virtual void Run(Job job, Done done) = 0;
+  virtual void Cancel() = 0;
+};
+
+// Runs the search at once, in the calling thread: for the tests and for any caller that may wait.
+class InlineRunner : public Runner {
+ public:
+  void Run(Job job, Done done) override {
+    const std::atomic<bool> never{false};
+    done(job(never));
+  }
+  void Cancel() override {}
+};
+
+}  // namespace hint
