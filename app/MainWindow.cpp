@@ -48,6 +48,10 @@ std::optional<std::string> QtWindows::OpenFileName(const FileDialogRequest& requ
   return QtFileDialog(parent, request, false);
 }
 
+bool QtWindows::RetrySave(const std::string& text) {
+  return QtRetryBox(parent, text, "&Wiederholen", "&Ohne Speichern beenden");
+}
+
 MainWindow::MainWindow(TTarmelune& form, IWindows& windows) : form_(form) {
   view_ = new vcl::FormView(form, this);
   setCentralWidget(view_);

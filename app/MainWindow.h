@@ -34,6 +34,7 @@ class QtWindows : public IWindows {
   void ShowError(const std::string& text) override;
   std::optional<std::string> SaveFileName(const FileDialogRequest& request) override;
   std::optional<std::string> OpenFileName(const FileDialogRequest& request) override;
+  bool RetrySave(const std::string& text) override;
 };
 
 class MainWindow : public QMainWindow {

@@ -2,7 +2,11 @@
 // small handlers that toggle options, open windows and keep the remark line.
 #include "app/Tarmelune.h"
 
+#include "store/SaveFile.h"
+
 #include <QPainter>
+
+#include <cstdio>
 
 const char* const TTarmelune::VersionText = "Version 1.0";
 const char* const TTarmelune::CreditLines[4] = {
@@ -323,14 +327,22 @@ void TTarmelune::FormCreate() {
   Image1->BringToFront();
 
   G->StartValues();
-  G->LoadGame(Game::AutoSaveFile, true);
+  StartNotes = G->StartLoad();
 }
 
-void TTarmelune::FormClose() {
+void TTarmelune::FormClose(CloseBy by) {
   // However the window comes to close, the game is saved once.
   if (closed_) return;
   closed_ = true;
-  G->FormClose();
+  StopSolver();  // no search answers and no step is played into a game being saved
+  for (int error = G->FormClose(); error != 0; error = G->WriteAtClose()) {
+    const std::string text = "Das Spiel konnte nicht gespeichert werden: " + FileErrorText(error);
+    if (by == CloseBy::Outside) {
+      std::fprintf(stderr, "tarmelune: %s\n", text.c_str());
+      return;
+    }
+    if (!windows_.RetrySave(text)) return;
+  }
 }
 
 // ---- remarks ----

@@ -10,6 +10,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TTarmelune : public vcl::TForm {
  public:
@@ -49,8 +50,14 @@ class TTarmelune : public vcl::TForm {
   std::unique_ptr<Game> G;  // made by FormCreate
 
   void FormCreate();
-  // The window closes, for whatever reason: the save at the end runs the first time only.
-  void FormClose();
+  // What the start found and the player should be told once the window is up.
+  std::vector<std::string> StartNotes;
+
+  // Who closes the window: the player, or the program is asked to end by a signal or the desktop session.
+  enum class CloseBy { Player, Outside };
+  // The window closes, for whatever reason: the save at the end runs the first time only. When it fails, the
+  // player may try again; asked from outside, the program says so on the standard error output.
+  void FormClose(CloseBy by = CloseBy::Player);
 
   // Handlers of the main window.
   void Remark(const std::string& text, RemarkSound sound);

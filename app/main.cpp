@@ -14,6 +14,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QSessionManager>
+#include <QTimer>
 
 #include <cstdio>
 #include <optional>
@@ -85,12 +86,20 @@ int main(int argc, char** argv) {
   InstallOkGlyph();
 
   // Asked to end by a signal or by the end of the desktop session, the program closes its window as the player
-  // would, so that the game is saved, and then ends. Until the window exists there is nothing to save.
-  std::function<void()> closeAndEnd = [] { QCoreApplication::exit(0); };
-  TerminationSignals endSignals([&closeAndEnd](int) { closeAndEnd(); });
-  QObject::connect(&app, &QGuiApplication::commitDataRequest, [&closeAndEnd](QSessionManager&) { closeAndEnd(); });
-
+  // would, so that the game is saved, and then ends; also when a modal window is open, whose event loop the exit
+  // leaves. Until the window exists there is nothing to save.
   QtWindows windows;
+  std::unique_ptr<Program> program;
+  const auto endFromOutside = [&program] {
+    if (program) {
+      program->form->FormClose(TTarmelune::CloseBy::Outside);
+      program->window->close();
+    }
+    QCoreApplication::exit(0);
+  };
+  TerminationSignals endSignals([&endFromOutside](int) { endFromOutside(); });
+  QObject::connect(&app, &QGuiApplication::commitDataRequest,
+                   [&endFromOutside](QSessionManager&) { endFromOutside(); });
 
   // Every relative name of the game (the game file, the help and terms texts) lives in the data directory.
   const QString data = DataDirectory();
@@ -123,7 +132,6 @@ int main(int argc, char** argv) {
   SystemClock clock;
   CanberraSound sound(OwnSoundDir(QCoreApplication::applicationDirPath().toStdString()));
 
-  std::unique_ptr<Program> program;
   try {
     program = std::make_unique<Program>(windows, clock, sound);
   } catch (const vcl::EFOpenError& e) {
@@ -137,20 +145,15 @@ int main(int argc, char** argv) {
   windows.helptext = std::make_unique<TTextWindow>(MakeHelptext());
   windows.lizenztext = std::make_unique<TTextWindow>(MakeLizenztext());
 
-  closeAndEnd = [&program] {
-    program->window->close();
-    // Leaves every event loop, also that of a modal window which is open at the moment.
-    QCoreApplication::exit(0);
-  };
-  QObject::connect(&app, &QCoreApplication::aboutToQuit, [&program] { program->form->FormClose(); });
-
-  closeAndEnd = [&program] {
-    program->window->close();
-    // Leaves every event loop, also that of a modal window which is open at the moment.
-    QCoreApplication::exit(0);
-  };
-  QObject::connect(&app, &QCoreApplication::aboutToQuit, [&program] { program->form->FormClose(); });
+  // Whatever else ends the event loop still saves, once.
+  QObject::connect(&app, &QCoreApplication::aboutToQuit,
+                   [&program] { program->form->FormClose(TTarmelune::CloseBy::Outside); });
 
   program->window->showMaximized();
+  // What the start found is said once the window is up, from the event loop, so that a signal meanwhile still
+  // finds the window to close.
+  QTimer::singleShot(0, program->window.get(), [&program, &windows] {
+    for (const std::string& note : program->form->StartNotes) windows.ShowError(note);
+  });
   return app.exec();
 }

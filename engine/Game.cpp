@@ -313,18 +313,22 @@ void Game::RemoveFamily(int32_t row, int32_t col) {
 // ---- the win ----
 
 void Game::GameWon() {
+  // The game is over before any box opens: a program ended meanwhile saves the win, not a running game.
+  GameActive = false;
   const std::string stamp = Ui.Clock ? Ui.Clock->WinStamp() : std::string();
-  const bool asked = BookWin(Stats, MoveCount, GameNumber, stamp, [this]() -> std::optional<std::string> {
-    if (Options.AskName) return Ui.Windows->InputBox("Neuer Rekord", "Name eingeben:", "");
-    Ui.Windows->InfoBox("Neuer Rekord");
-    return std::nullopt;
-  });
+  const bool input = Options.AskName;
+  const bool asked = BookWin(Stats, MoveCount, GameNumber, stamp, {input, [this, input] {
+                                                                     if (input)
+                                                                       return Ui.Windows->InputBox(
+                                                                           "Neuer Rekord", "Name eingeben:", "");
+                                                                     Ui.Windows->InfoBox("Neuer Rekord");
+                                                                     return std::string();
+                                                                   }});
   Ui.Statistik1->Enabled = true;
   Ui.Label2->SetCaption("Geschafft!");
   Ui.Label2->Visible = true;
   Ui.Label2->BringToFront();
   Remark("Geschafft!", RemarkSound::Won);
-  GameActive = false;
   Ui.zurcknehmen1->Enabled = false;
   if (asked) Ui.Windows->ShowStatistik();
 }

@@ -9,7 +9,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 struct SaveContent;
 namespace hint {
@@ -148,10 +150,17 @@ class Game : public GameCounters, public Selection, public DragState {
 
   // The save file. The program keeps its state between runs in this one, beside it in the working directory.
   static constexpr const char* AutoSaveFile = "tarmelune.dat";
-  // A failed save says so with a remark and returns false; a load reports nothing.
-  bool SaveGame(const std::string& fileName, bool withGame);
-  void LoadGame(const std::string& fileName, bool withStatistics);
-  void FormClose();
+  // A failed save says so with a remark and returns false, with the reason in error; a load reports nothing.
+  bool SaveGame(const std::string& fileName, bool withGame, int* error = nullptr);
+  enum class LoadOutcome { Loaded, StatisticsOnly, Missing, Failed };
+  LoadOutcome LoadGame(const std::string& fileName, bool withStatistics);
+  // The load at start, after clearing away what killed saves left behind. Returns what the player should be
+  // told: a data directory that cannot be written, a damaged file.
+  std::vector<std::string> StartLoad();
+  // Books the running game as the option says and writes the program's own file: 0, or the reason it failed.
+  int FormClose();
+  // Writes the same file again after a failed write at the close.
+  int WriteAtClose();
   void Speichern1Click(vcl::TControl* Sender);
   void Laden1Click(vcl::TControl* Sender);
 
@@ -173,6 +182,11 @@ class Game : public GameCounters, public Selection, public DragState {
   bool ClickOn(const vcl::TControl* c, bool doubleClick);
   // The card that a step of the solver names by its face and cell, 0 when the table holds another there.
   int32_t CardOfStep(const core::Step& s) const;
+  SaveContent Contents(bool withGame) const;
+  bool WriteSave(const std::string& fileName, const SaveContent& content, bool withGame, int* error);
+  // A game the player saved by "&Speichern" into the program's own file while the option was unticked: the
+  // close keeps it there instead of cutting the file to the statistics.
+  std::shared_ptr<const SaveContent> keptGame_;
   void Remark(const std::string& text, RemarkSound sound) {
     if (Ui.Remark) Ui.Remark(text, sound);
   }

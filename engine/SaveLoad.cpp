@@ -3,7 +3,9 @@
 
 #include "engine/Game.h"
 
+#include <cerrno>
 #include <climits>
+#include <filesystem>
 
 namespace {
 
@@ -49,7 +51,7 @@ bool GameSectionValid(const SaveContent& f) {
   return true;
 }
 
-bool Game::SaveGame(const std::string& fileName, bool withGame) {
+SaveContent Game::Contents(bool withGame) const {
   SaveContent f;
   f.Narrow = T.Geo().Narrow;
   f.Wins = Stats.Wins;
@@ -70,20 +72,39 @@ bool Game::SaveGame(const std::string& fileName, bool withGame) {
     for (size_t c = 1; c <= 10; ++c) f.Fans[c] = {T.ColumnFan[c].FanRow, T.ColumnFan[c].Fanned};
     f.MoveCount = MoveCount;
   }
-  if (ReplaceFile(fileName, WriteSaveFile(f, withGame))) return true;
+  return f;
+}
+
+bool Game::WriteSave(const std::string& fileName, const SaveContent& f, bool withGame, int* error) {
+  if (ReplaceFile(fileName, WriteSaveFile(f, withGame), error)) return true;
   Remark("Filefehler beim Speichern", RemarkSound::Refusal);
   return false;
 }
 
-void Game::LoadGame(const std::string& fileName, bool withStatistics) {
+bool Game::SaveGame(const std::string& fileName, bool withGame, int* error) {
+  const SaveContent f = Contents(withGame);
+  if (!WriteSave(fileName, f, withGame, error)) return false;
+  // Whatever now stands in the program's own file is what a close with the option unticked keeps of a game.
+  std::error_code ec;
+  if (std::filesystem::equivalent(fileName, AutoSaveFile, ec))
+    keptGame_ = withGame ? std::make_shared<const SaveContent>(f) : nullptr;
+  return true;
+}
+
+Game::LoadOutcome Game::LoadGame(const std::string& fileName, bool withStatistics) {
   SaveContent f;
   SaveRead r;
-  if (const std::optional<std::string> bytes = ReadWholeFile(fileName)) r = ReadSaveFile(*bytes, f);
+  int error = 0;
+  const std::optional<std::string> bytes = ReadWholeFile(fileName, MaxSaveFileSize, &error);
+  if (bytes) r = ReadSaveFile(*bytes, f);
   const SaveGeneration gen = GenerationOf(f.Marker);
   // A game that does not fit the table counts as damage like a file that breaks off; it is found before
   // anything of the table changes.
   const bool damaged =
       r.End == SaveEnd::Damaged || (r.End == SaveEnd::Complete && f.GameActive && !GameSectionValid(f));
+  const LoadOutcome failed = !bytes && error == ENOENT ? LoadOutcome::Missing : LoadOutcome::Failed;
+  // "&Laden" of a file that is no game leaves the running game, its options and its number as they are.
+  if (damaged && !withStatistics) return failed;
   const auto enableStatistik = [this] {
     if (int64_t{Stats.Wins} + int64_t{Stats.Losses} > 0) Ui.Statistik1->Enabled = true;
   };
@@ -96,17 +117,19 @@ void Game::LoadGame(const std::string& fileName, bool withStatistics) {
   if (withStatistics) {
     if (r.Has(SaveField::Wins)) Stats.Wins = f.Wins;
     if (r.Has(SaveField::Losses)) Stats.Losses = f.Losses;
-    if (!damaged && gen == SaveGeneration::Current) {
-      for (size_t i = 1; i <= 10; ++i) Stats.BestGames[i] = {f.Records[i - 1].Moves, f.Records[i - 1].Text};
-      for (size_t i = 1; i <= 5; ++i) Stats.LongGames[i] = {f.Records[9 + i].Moves, f.Records[9 + i].Text};
-    } else {
-      Stats.ResetRecords();
+    // A table read in full is kept whatever follows it; only damage inside a table empties it.
+    Stats.ResetRecords();
+    if (gen == SaveGeneration::Current) {
+      if (r.Entries >= 10)
+        for (size_t i = 1; i <= 10; ++i) Stats.BestGames[i] = {f.Records[i - 1].Moves, f.Records[i - 1].Text};
+      if (r.Entries >= 15)
+        for (size_t i = 1; i <= 5; ++i) Stats.LongGames[i] = {f.Records[9 + i].Moves, f.Records[9 + i].Text};
     }
   }
   if (r.End == SaveEnd::StatisticsOnly) {
     GameActive = false;
     enableStatistik();
-    return;
+    return LoadOutcome::StatisticsOnly;
   }
 
   if (r.Has(SaveField::GameActive)) GameActive = f.GameActive;
@@ -120,9 +143,24 @@ void Game::LoadGame(const std::string& fileName, bool withStatistics) {
   }
   if (damaged) {
     GameActive = false;
-    return;
+    return failed;
   }
   if (GameActive) TakeOverGame(f);
+  return LoadOutcome::Loaded;
+}
+
+std::vector<std::string> Game::StartLoad() {
+  std::vector<std::string> notes;
+  RemoveStaleTemporaries(".");
+  std::string dir;
+  if (const int error = WriteProbe(AutoSaveFile, dir)) {
+    notes.push_back("In das Verzeichnis " + dir + " kann nicht geschrieben werden. " + FileErrorText(error) +
+                    "\n\nSpielstand und Statistik werden beim Beenden nicht gespeichert.");
+  }
+  if (LoadGame(AutoSaveFile, true) == LoadOutcome::Failed)
+    notes.push_back(std::string("Die Datei ") + AutoSaveFile +
+                    " ist beschädigt oder kann nicht gelesen werden. Übernommen wurde, was davon lesbar war.");
+  return notes;
 }
 
 void Game::TakeOverGame(const SaveContent& f) {
@@ -171,13 +209,28 @@ void Game::TakeOverGame(const SaveContent& f) {
   ClearHistory();
 }
 
-void Game::FormClose() {
+int Game::FormClose() {
+  if (!Options.SaveOnExit && GameActive && Stats.Losses < INT32_MAX) Stats.Losses += 1;
+  return WriteAtClose();
+}
+
+int Game::WriteAtClose() {
+  int error = 0;
   if (Options.SaveOnExit) {
-    SaveGame(AutoSaveFile, true);  // the running game comes back at the next start, not counted
-    return;
+    SaveGame(AutoSaveFile, true, &error);  // the running game comes back at the next start, not counted
+  } else if (keptGame_) {
+    // The game the player saved here stays; the statistics are those of now.
+    SaveContent f = *keptGame_;
+    const SaveContent now = Contents(false);
+    f.Narrow = now.Narrow;
+    f.Wins = now.Wins;
+    f.Losses = now.Losses;
+    f.Records = now.Records;
+    WriteSave(AutoSaveFile, f, true, &error);
+  } else {
+    SaveGame(AutoSaveFile, false, &error);
   }
-  if (GameActive && Stats.Losses < INT32_MAX) Stats.Losses += 1;
-  SaveGame(AutoSaveFile, false);
+  return error;
 }
 
 void Game::Speichern1Click(vcl::TControl*) {
@@ -185,5 +238,10 @@ void Game::Speichern1Click(vcl::TControl*) {
 }
 
 void Game::Laden1Click(vcl::TControl*) {
-  if (const std::optional<std::string> name = Ui.Windows->OpenFileName(kOpenDialog1)) LoadGame(*name, false);
+  const std::optional<std::string> name = Ui.Windows->OpenFileName(kOpenDialog1);
+  if (!name) return;
+  const LoadOutcome outcome = LoadGame(*name, false);
+  if (outcome == LoadOutcome::Failed || outcome == LoadOutcome::Missing)
+    Ui.Windows->ShowError("Aus der Datei " + *name +
+                          " konnte kein Spiel geladen werden. Das laufende Spiel bleibt, wie es war.");
 }

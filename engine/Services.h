@@ -48,4 +48,6 @@ class IWindows {
   // The chosen file's name, or nothing when the player cancelled.
   virtual std::optional<std::string> SaveFileName(const FileDialogRequest& request) = 0;
   virtual std::optional<std::string> OpenFileName(const FileDialogRequest& request) = 0;
+  // A save at the close failed: true when the player wants it tried again, false to end without saving.
+  virtual bool RetrySave(const std::string& text) = 0;
 };

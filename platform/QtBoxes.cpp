@@ -8,6 +8,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSpacerItem>
 
 namespace {
@@ -20,12 +21,16 @@ int TitleWidth(const QString& title) {
   return QFontMetrics(font).horizontalAdvance(title) + 160;
 }
 
-void ShowBox(QWidget* parent, QMessageBox::Icon icon, const std::string& text) {
-  QMessageBox box(icon, QStringLiteral("Tarmelune"), QString::fromStdString(text), QMessageBox::Ok, parent);
+void WidenForTitle(QMessageBox& box) {
   // A message box fixes its own size from its grid; a spacer row across the grid is what widens it.
   if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
     grid->addItem(new QSpacerItem(TitleWidth(box.windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
                   grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+void ShowBox(QWidget* parent, QMessageBox::Icon icon, const std::string& text) {
+  QMessageBox box(icon, QStringLiteral("Tarmelune"), QString::fromStdString(text), QMessageBox::Ok, parent);
+  WidenForTitle(box);
   box.exec();
 }
 
@@ -45,6 +50,18 @@ void QtInfoBox(QWidget* parent, const std::string& text) { ShowBox(parent, QMess
 
 void QtErrorBox(QWidget* parent, const std::string& text) { ShowBox(parent, QMessageBox::Critical, text); }
 
+bool QtRetryBox(QWidget* parent, const std::string& text, const std::string& retry, const std::string& giveUp) {
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("Tarmelune"), QString::fromStdString(text),
+                  QMessageBox::NoButton, parent);
+  QPushButton* again = box.addButton(QString::fromStdString(retry), QMessageBox::AcceptRole);
+  QPushButton* end = box.addButton(QString::fromStdString(giveUp), QMessageBox::RejectRole);
+  box.setDefaultButton(again);
+  box.setEscapeButton(end);
+  WidenForTitle(box);
+  box.exec();
+  return box.clickedButton() == again;
+}
+
 namespace {
 
 // "Textfile|*.txt" becomes "Textfile (*.txt)"; several pairs are separated by ";;".
@@ -60,6 +77,8 @@ QString QtFilter(const std::string& filter) {
 std::optional<std::string> QtFileDialog(QWidget* parent, const FileDialogRequest& request, bool save) {
   QFileDialog dialog(parent, QString::fromStdString(request.Title), QString(), QtFilter(request.Filter));
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  // Saving replaces the chosen file without asking, as every save of the game does.
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, save);
   dialog.setFileMode(save ? QFileDialog::AnyFile
                           : (request.MustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
   if (!request.DefaultExt.empty()) dialog.setDefaultSuffix(QString::fromStdString(request.DefaultExt));

@@ -4,9 +4,11 @@
 #include "platform/Cp1252.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -123,7 +125,8 @@ std::string WriteSaveFile(const SaveContent& c, bool withGame) {
 
 SaveRead ReadSaveFile(std::string_view bytes, SaveContent& c) {
   ElementReader in(bytes);
-  const auto stop = [](SaveField f) { return SaveRead{SaveEnd::Damaged, f}; };
+  int32_t entries = 0;
+  const auto stop = [&entries](SaveField f) { return SaveRead{SaveEnd::Damaged, f, entries}; };
 
   if (!in.ReadInt(c.Marker)) return stop(SaveField::Marker);
   const SaveGeneration gen = GenerationOf(c.Marker);
@@ -136,10 +139,12 @@ SaveRead ReadSaveFile(std::string_view bytes, SaveContent& c) {
   if (!in.ReadInt(c.Losses)) return stop(SaveField::Losses);
   if (gen == SaveGeneration::Current) {
     // Entries are taken one by one, so a file that ends among them leaves the earlier ones read.
-    for (SavedEntry& e : c.Records)
+    for (SavedEntry& e : c.Records) {
       if (!in.ReadInt(e.Moves) || !in.ReadText(e.Text)) return stop(SaveField::Records);
+      ++entries;
+    }
   }
-  if (in.AtEnd()) return {SaveEnd::StatisticsOnly, SaveField::GameActive};
+  if (in.AtEnd()) return {SaveEnd::StatisticsOnly, SaveField::GameActive, entries};
 
   if (!in.ReadFlag(c.GameActive)) return stop(SaveField::GameActive);
   if (!in.ReadFlag(c.erweitert)) return stop(SaveField::erweitert);
@@ -147,7 +152,7 @@ SaveRead ReadSaveFile(std::string_view bytes, SaveContent& c) {
   if (!in.ReadFlag(c.beimBeendenspeichern1)) return stop(SaveField::beimBeendenspeichern1);
   if (gen == SaveGeneration::Current && !in.ReadFlag(c.nachnamenfragen)) return stop(SaveField::nachnamenfragen);
   if (!in.ReadInt(c.GameNumber)) return stop(SaveField::GameNumber);
-  if (!c.GameActive) return {SaveEnd::Complete, SaveField::Game};
+  if (!c.GameActive) return {SaveEnd::Complete, SaveField::Game, entries};
 
   bool ok = in.ReadInt(c.FamiliesDone) && in.ReadInt(c.StockNext);
   for (size_t n = 1; ok && n <= 104; ++n)
@@ -155,19 +160,25 @@ SaveRead ReadSaveFile(std::string_view bytes, SaveContent& c) {
   for (size_t col = 1; ok && col <= 10; ++col) ok = in.ReadInt(c.Fans[col].FanRow) && in.ReadFlag(c.Fans[col].Fanned);
   if (ok && gen == SaveGeneration::Current) ok = in.ReadInt(c.MoveCount);
   if (!ok) return stop(SaveField::Game);
-  return {SaveEnd::Complete, SaveField::End};
+  return {SaveEnd::Complete, SaveField::End, entries};
 }
 
 // ---- files ----
 
-std::optional<std::string> ReadWholeFile(const std::string& fileName) {
-  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  // Only a plain file has an end: a device or a pipe chosen as a game could be read for ever.
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
+std::optional<std::string> ReadWholeFile(const std::string& fileName, size_t maxBytes, int* error) {
+  const auto fail = [error](int reason) -> std::optional<std::string> {
+    if (error) *error = reason;
     return std::nullopt;
+  };
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail(errno);
+  // Only a plain file has an end: a device or a pipe chosen as a game could be read for ever. A file larger than
+  // any game is not read at all, however large it claims to be.
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uintmax_t>(st.st_size) > maxBytes) {
+    const int reason = !S_ISREG(st.st_mode) ? EINVAL : EFBIG;
+    ::close(fd);
+    return fail(reason);
   }
   std::string bytes;
   bytes.reserve(static_cast<size_t>(st.st_size));
@@ -176,10 +187,16 @@ std::optional<std::string> ReadWholeFile(const std::string& fileName) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
+      const int reason = errno;
       ::close(fd);
-      return std::nullopt;
+      return fail(reason);
     }
     if (n == 0) break;
+    // The file may grow while it is read.
+    if (bytes.size() + static_cast<size_t>(n) > maxBytes) {
+      ::close(fd);
+      return fail(EFBIG);
+    }
     bytes.append(buffer, static_cast<size_t>(n));
   }
   ::close(fd);
@@ -209,17 +226,53 @@ mode_t ModeFor(const std::string& fileName) {
 
 }  // namespace
 
-bool ReplaceFile(const std::string& fileName, std::string_view bytes) {
-  std::filesystem::path dir = std::filesystem::path(fileName).parent_path();
+namespace {
+
+constexpr std::string_view kTempPrefix = ".tarmelune-";
+constexpr size_t kTempLength = kTempPrefix.size() + 6;  // mkostemp's six characters
+
+// The file a name stands for in the end: a symbolic link is followed (also one whose target does not exist yet),
+// so that replacing the file keeps the link and updates what it points to.
+std::filesystem::path FinalTarget(const std::filesystem::path& name) {
+  std::filesystem::path p = name;
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(p, ec))) return p;
+    const std::filesystem::path target = std::filesystem::read_symlink(p, ec);
+    if (ec) return p;
+    p = target.is_absolute() ? target : p.parent_path() / target;
+  }
+  return p;  // a loop of links: rename then fails on it as the system says
+}
+
+}  // namespace
+
+bool ReplaceFile(const std::string& fileName, std::string_view bytes, int* error) {
+  const std::filesystem::path target = FinalTarget(fileName);
+  std::filesystem::path dir = target.parent_path();
   if (dir.empty()) dir = ".";
-  std::string temp = (dir / ".tarmelune-XXXXXX").string();
+  std::string temp = (dir / (std::string(kTempPrefix) + "XXXXXX")).string();
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = ::fchmod(fd, ModeFor(fileName)) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (ok) ok = ::rename(temp.c_str(), fileName.c_str()) == 0;
+  if (fd < 0) {
+    if (error) *error = errno;
+    return false;
+  }
+  // The lock tells a later start that this temporary file is still being written; it lasts until the close,
+  // which comes after the rename.
+  ::flock(fd, LOCK_EX | LOCK_NB);
+  int reason = 0;
+  const auto check = [&reason](bool ok) {
+    if (!ok && reason == 0) reason = errno != 0 ? errno : EIO;
+    return ok;
+  };
+  errno = 0;
+  const bool ok = check(::fchmod(fd, ModeFor(target.string())) == 0) && check(WriteAll(fd, bytes)) &&
+                  check(::fsync(fd) == 0) && check(::rename(temp.c_str(), target.c_str()) == 0);
+  // Once the synced file has its name, a failing close loses nothing: the save is done.
+  ::close(fd);
   if (!ok) {
     ::unlink(temp.c_str());
+    if (error) *error = reason;
     return false;
   }
   // The new name is in place; making the directory entry durable is worth a try but no reason to call it failed.
@@ -229,4 +282,54 @@ bool ReplaceFile(const std::string& fileName, std::string_view bytes) {
     ::close(dirFd);
   }
   return true;
+}
+
+int RemoveStaleTemporaries(const std::string& dir) {
+  int removed = 0;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() != kTempLength || name.compare(0, kTempPrefix.size(), kTempPrefix) != 0) continue;
+    std::error_code statError;
+    if (!entry.is_regular_file(statError) || entry.is_symlink(statError)) continue;
+    const int fd = ::open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    // A save in progress holds the lock; a save that was killed has let it go.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(entry.path().c_str()) == 0) ++removed;
+    ::close(fd);
+  }
+  return removed;
+}
+
+int WriteProbe(const std::string& fileName, std::string& dir) {
+  std::filesystem::path where = FinalTarget(fileName).parent_path();
+  if (where.empty()) where = ".";
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(where, ec);
+  dir = (ec ? where : absolute.lexically_normal()).string();
+  if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  std::string probe = (where / (std::string(kTempPrefix) + "XXXXXX")).string();
+  const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
+  if (fd < 0) return errno;
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return 0;
+}
+
+std::string FileErrorText(int error) {
+  switch (error) {
+    case ENOSPC: return "Der Datenträger ist voll.";
+    case EDQUOT: return "Der zugeteilte Speicherplatz ist aufgebraucht.";
+    case EROFS: return "Der Datenträger ist schreibgeschützt.";
+    case EACCES:
+    case EPERM: return "Keine Berechtigung.";
+    case EIO: return "Ein- oder Ausgabefehler des Datenträgers.";
+    case ENOENT: return "Die Datei oder das Verzeichnis gibt es nicht.";
+    case ENOTDIR: return "Ein Teil des Pfades ist kein Verzeichnis.";
+    case EISDIR: return "Unter diesem Namen liegt ein Verzeichnis.";
+    case EFBIG: return "Die Datei ist zu groß.";
+    case EINVAL: return "Das ist keine gewöhnliche Datei.";
+    case ELOOP: return "Zu viele symbolische Verknüpfungen.";
+    default: return "Systemfehler " + std::to_string(error) + ".";
+  }
 }

@@ -108,6 +108,7 @@ enum class SaveEnd {
 struct SaveRead {
   SaveEnd End = SaveEnd::Damaged;
   SaveField Reached = SaveField::Marker;  // the first field not read
+  int32_t Entries = 0;                    // record entries read completely, 0..15
   // Whether field f was read completely.
   bool Has(SaveField f) const { return static_cast<int>(f) < static_cast<int>(Reached); }
 };
@@ -118,9 +119,25 @@ std::string WriteSaveFile(const SaveContent& content, bool withGame);
 // when the whole game section was read.
 SaveRead ReadSaveFile(std::string_view bytes, SaveContent& content);
 
-// The whole content of a plain file; nothing when it cannot be opened or read, or is a device or a pipe.
-std::optional<std::string> ReadWholeFile(const std::string& fileName);
+// The most characters a record text of the program's own making holds (game number, win stamp, name), and so the
+// largest file a game can be: anything larger is refused before it is read.
+constexpr int32_t MaxRecordText = 400;
+constexpr size_t MaxSaveFileSize = 1500 + 4 * 15 * MaxRecordText;
+
+// The whole content of a plain file of at most maxBytes; nothing when it cannot be opened or read, is larger, or
+// is a device or a pipe. error, when given, receives the reason (EFBIG for a file too large).
+std::optional<std::string> ReadWholeFile(const std::string& fileName, size_t maxBytes = MaxSaveFileSize,
+                                         int* error = nullptr);
 // Writes the bytes to a temporary file beside fileName, flushes it to the disk and renames it over fileName, so
-// that the name always holds either the old file or the complete new one. On any failure the temporary file is
-// removed, the old file is left as it was, and the result is false.
-bool ReplaceFile(const std::string& fileName, std::string_view bytes);
+// that the name always holds either the old file or the complete new one. A symbolic link stays a link: the file
+// it points to is replaced, in that file's directory. On any failure the temporary file is removed, the old file
+// is left as it was, the result is false and error, when given, receives the reason.
+bool ReplaceFile(const std::string& fileName, std::string_view bytes, int* error = nullptr);
+// Removes the temporary files that saves cut short by a kill left in dir; a save still running keeps its own.
+// Returns how many were removed.
+int RemoveStaleTemporaries(const std::string& dir);
+// 0 when a file can be created where a save of fileName goes (the directory of a link's target), or the reason
+// why not; dir receives that directory.
+int WriteProbe(const std::string& fileName, std::string& dir);
+// A German sentence for an error number of the file functions above.
+std::string FileErrorText(int error);

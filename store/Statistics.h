@@ -27,10 +27,20 @@ struct Statistics {
 
 std::string NumText(int32_t n);
 
-// nullopt: the player only saw a "Neuer Rekord" information box, so no name goes with the record.
-// A string: the player was offered an input box and this is what came back ("" when cancelled).
-using AskName = std::function<std::optional<std::string>()>;
+// How the player is asked when a win enters a table: an input box gives a name ("" when cancelled), an
+// information box none, so that no " - " goes with the record.
+struct NamePrompt {
+  bool InputBox = false;
+  std::function<std::string()> Show;  // opens the box; what was typed into an input box
+};
 
-// Counts the win and files it into the record tables; the player is asked for a name at most once.
+// The longest name and win stamp a record keeps, so that every record text stays within MaxRecordText.
+constexpr size_t MaxNameLength = 255;
+constexpr size_t MaxStampLength = 64;
+
+// Counts the win and files it into the record tables; the player is asked for a name at most once. The booking
+// is complete before the box opens, with the name a cancelled box gives, so that a program ended while the box
+// is open keeps the win and its record; a name typed then goes into the entries already made.
 // Returns true when the game entered at least one table.
-bool BookWin(Statistics& s, int32_t moveCount, int32_t gameNumber, const std::string& winStamp, const AskName& ask);
+bool BookWin(Statistics& s, int32_t moveCount, int32_t gameNumber, const std::string& winStamp,
+             const NamePrompt& prompt);

@@ -52,19 +52,27 @@ class FakeWindows : public IWindows {
   GameNumberReply AskGameNumber(const GameNumberRequest& request) override {
     log.push_back("Misch");
     TMisch& d = mischSession.Open(request);
+    WhileOpen("Misch");
     return mischSession.Reply(misch(d));
   }
-  void ShowStatistik() override { log.push_back("Statistik"); }
+  void ShowStatistik() override {
+    log.push_back("Statistik");
+    WhileOpen("Statistik");
+  }
   void ShowHelp() override { log.push_back("Hilfe"); }
   void ShowLizenz() override { log.push_back("Lizenz"); }
   std::string InputBox(const std::string& caption, const std::string& prompt, const std::string& def) override {
     log.push_back("InputBox " + caption + "|" + prompt);
+    WhileOpen("InputBox");
     if (typedNames.empty()) return def;
     std::string name = typedNames.front();
     typedNames.pop_front();
     return name;
   }
-  void InfoBox(const std::string& text) override { log.push_back("InfoBox " + text); }
+  void InfoBox(const std::string& text) override {
+    log.push_back("InfoBox " + text);
+    WhileOpen("InfoBox");
+  }
   void ShowError(const std::string& text) override { log.push_back("Error " + text); }
   // The names the file dialogs answer with, in turn; none left means the player cancels.
   std::deque<std::string> fileNames;
@@ -75,8 +83,24 @@ class FakeWindows : public IWindows {
   std::optional<std::string> OpenFileName(const FileDialogRequest& request) override {
     return NextFile("OpenDialog", request);
   }
+  // The answers to a failed save at the close, in turn; none left means the player ends without saving.
+  std::deque<bool> retries;
+  bool RetrySave(const std::string& text) override {
+    log.push_back("RetrySave " + text);
+    WhileOpen("RetrySave");
+    if (retries.empty()) return false;
+    const bool retry = retries.front();
+    retries.pop_front();
+    return retry;
+  }
+  // Runs while a modal window or box is open, with its kind: the program may be asked to end meanwhile.
+  std::function<void(const std::string& kind)> whileOpen;
+  void WhileOpen(const std::string& kind) {
+    if (whileOpen) whileOpen(kind);
+  }
   std::optional<std::string> NextFile(const std::string& kind, const FileDialogRequest& request) {
     log.push_back(kind + " " + request.Title);
+    WhileOpen(kind);
     fileDialogs.push_back(request);
     if (fileNames.empty()) return std::nullopt;
     std::string name = fileNames.front();

@@ -97,4 +97,30 @@ TEST(Closing, TheProgramEndedBySignalSavesAsWhenItsWindowIsClosed) {
   }
 }
 
+// A signal while the box about a damaged file is open at start ends the program through the same path as the
+// close: the save is tried once, and that it failed goes to the standard error output.
+TEST(Closing, ASignalWhileABoxIsOpenEndsThroughTheClosePathAndReportsAFailedSave) {
+  ScratchDir dir;
+  const std::filesystem::path data = std::filesystem::path(dir.Path()) / "xdg" / "tarmelune";
+  // Where the file should be lies a directory: it cannot be read, and no file can be put in its place.
+  std::filesystem::create_directories(data / "tarmelune.dat");
+  QProcess program;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("XDG_DATA_HOME", QString::fromStdString((std::filesystem::path(dir.Path()) / "xdg").string()));
+  program.setProcessEnvironment(env);
+  program.start(TARMELUNE_PROGRAM, {});
+  ASSERT_TRUE(program.waitForStarted());
+  for (int i = 0; i < 3000 && !Catches(program.processId(), SIGTERM); ++i) QThread::msleep(10);
+  QThread::msleep(300);  // the box is up once the event loop runs
+  ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+  ASSERT_TRUE(program.waitForFinished(60000));
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.exitCode(), 0);
+  const QString err = QString::fromUtf8(program.readAllStandardError());
+  EXPECT_EQ(
+      err.count("tarmelune: Das Spiel konnte nicht gespeichert werden: Unter diesem Namen liegt ein Verzeichnis."), 1)
+      << err.toStdString();
+}
+
 }  // namespace

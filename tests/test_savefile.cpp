@@ -7,9 +7,12 @@
 
 #include <climits>
 #include <csignal>
+#include <deque>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -304,6 +307,7 @@ TEST_F(SaveFileTest, FirstStartWithoutAFile) {
     EXPECT_FALSE(item->Checked) << item->Name;
   EXPECT_FALSE(f.Statistik1->Enabled);
   EXPECT_TRUE(f.Label2->Visible);
+  EXPECT_TRUE(f.StartNotes.empty());  // no file is no damage
 }
 
 TEST_F(SaveFileTest, StartWithAStatisticsOnlyFile) {
@@ -469,12 +473,15 @@ TEST_F(SaveFileTest, LadenTakesLayoutOptionsAndGameButKeepsTheStatistics) {
   EXPECT_EQ(f.Caption, "Tarmelune -17");
   EXPECT_EQ(t.G().MoveCount, 143);
 
-  // Something that is no plain file is no game: the load fails and keeps the table.
+  // Something that is no plain file is no game: the load fails, keeps the running game and says so.
   t.windows.fileNames = {"/dev/zero"};
   TableShot shown = Shot(t);
+  t.windows.log.clear();
   f.Laden1->Click();
   EXPECT_EQ(Shot(t), shown);
-  EXPECT_FALSE(t.G().GameActive);
+  EXPECT_TRUE(t.G().GameActive);
+  ASSERT_EQ(t.windows.log.size(), 2u);
+  EXPECT_NE(t.windows.log[1].find("Error Aus der Datei /dev/zero konnte kein Spiel geladen werden"), std::string::npos);
 
   // Cancelled, nothing happens.
   const TableShot before = Shot(t);
@@ -594,9 +601,10 @@ TEST_F(SaveFileTest, ADamagedGameSectionChangesNothingOfTheTable) {
     EXPECT_EQ(Shot(t), before) << c.what;
     EXPECT_FALSE(t.G().GameActive) << c.what;
     EXPECT_TRUE(t.form->zurcknehmen1->Enabled) << c.what;
-    // What the failure rules keep: statistics and options as read, the game number; the record tables emptied.
+    // What the failure rules keep: statistics, both record tables and options as read, the game number.
     EXPECT_EQ(t.G().Stats.Wins, 12) << c.what;
-    EXPECT_EQ(t.G().Stats.BestGames[1].Moves, 1000) << c.what;
+    EXPECT_EQ(t.G().Stats.BestGames[1].Moves, 88) << c.what;
+    EXPECT_EQ(t.G().Stats.LongGames[1].Moves, 300) << c.what;
     EXPECT_TRUE(t.form->erweitert->Checked) << c.what;
     EXPECT_EQ(t.G().GameNumber, -17) << c.what;
   }
@@ -635,7 +643,9 @@ TEST_F(SaveFileTest, ATruncatedFileLoadsAsTheFailureRulesSay) {
     EXPECT_EQ(f.engeAuslage1->Checked, size >= 8) << at;
     EXPECT_EQ(g.Stats.Wins, size >= 12 ? 12 : 1) << at;
     EXPECT_EQ(g.Stats.Losses, size >= 16 ? 5 : 2) << at;
-    EXPECT_EQ(g.Stats.BestGames[1].Moves, statisticsOnly ? 88 : 1000) << at;
+    // A record table read in full stays; the shortest games end at 124, the longest at R.
+    EXPECT_EQ(g.Stats.BestGames[1].Moves, size >= 124 ? 88 : 1000) << at;
+    EXPECT_EQ(g.Stats.LongGames[1].Moves, size >= R ? 300 : 0) << at;
     EXPECT_EQ(f.erweitert->Checked, size >= R + 8) << at;
     EXPECT_EQ(f.beimBeendenspeichern1->Checked, size >= R + 16) << at;
     EXPECT_EQ(f.nachnamenfragen->Checked, size >= R + 20) << at;
@@ -769,6 +779,262 @@ TEST_F(SaveFileTest, CountsAtTheLimitsOfTheIntegers) {
   // Closing counts the running game as lost without passing the largest count either.
   t.form->FormClose();
   EXPECT_EQ(t.G().Stats.Losses, INT32_MAX);
+}
+
+// ---- what the player earned is not lost ----
+
+std::string Reread(const std::string& name, SaveContent& c) {
+  const std::string bytes = ReadBytes(name);
+  ReadSaveFile(bytes, c);
+  return bytes;
+}
+
+TEST_F(SaveFileTest, ADamagedFileAtStartKeepsBothRecordTablesAndSaysSoOnce) {
+  SaveContent file = RichGame();
+  file.Cards[50].Value = 53;
+  WriteBytes("tarmelune.dat", WriteSaveFile(file, true));
+  {
+    TestTable t;
+    EXPECT_EQ(t.G().Stats.Wins, 12);
+    EXPECT_EQ(Entry(t.G().Stats.BestGames[1]), Entry({88, "Jürgen"}));
+    EXPECT_EQ(Entry(t.G().Stats.LongGames[1]), Entry({300, "Nr 3"}));
+    ASSERT_EQ(t.form->StartNotes.size(), 1u);
+    EXPECT_NE(t.form->StartNotes[0].find("tarmelune.dat ist beschädigt"), std::string::npos);
+    t.form->FormClose();
+  }
+  // The next close writes them back with the counts (and, the option being ticked in the file, no game).
+  SaveContent back;
+  EXPECT_EQ(Reread("tarmelune.dat", back).size(), 180u + 1364u);
+  EXPECT_FALSE(back.GameActive);
+  EXPECT_EQ(back.Records[0], (SavedEntry{88, "Jürgen"}));
+  EXPECT_EQ(back.Records[10], (SavedEntry{300, "Nr 3"}));
+  TestTable next;
+  EXPECT_TRUE(next.form->StartNotes.empty());
+}
+
+// However the program ends while a box of the win is open, the file holds the finished booking: the win with its
+// record under the name a cancelled box gives, no loss, no running game.
+TEST_F(SaveFileTest, AWinIsBookedOnceWhateverEndsTheProgramDuringItsBoxes) {
+  const std::string stamp = "Nr 1  15.12.2026 14:05";
+  const struct {
+    const char* box;
+    bool askName, keepGame;
+    std::string text;
+  } cases[] = {
+      {"InputBox", true, false, stamp + " - "},
+      {"InputBox", true, true, stamp + " - "},
+      {"InfoBox", false, false, stamp},
+      {"InfoBox", false, true, stamp},
+      {"Statistik", true, false, stamp + " - Eva"},
+  };
+  for (const auto& c : cases) {
+    const std::string what = std::string(c.box) + (c.keepGame ? ", game kept" : "");
+    {
+      TestTable t;
+      t.ClearTable();
+      t.SetColumn(1, {"hK", "hD", "hB", "h10", "h9", "h8", "h7", "h6", "h5", "h4", "h3", "h2", "hA"}, 1);
+      t.T().FamiliesDone = 7;
+      t.G().MoveCount = 42;
+      if (c.askName) t.form->nachnamenfragen->Click();
+      if (c.keepGame) t.form->beimBeendenspeichern1->Click();
+      t.windows.typedNames = {"Eva"};
+      t.windows.whileOpen = [&](const std::string& kind) {
+        if (kind == c.box) t.form->FormClose(TTarmelune::CloseBy::Outside);
+      };
+      t.G().RemoveFamily(1, 1);
+      ASSERT_EQ(t.G().Stats.Wins, 1) << what;
+    }
+    SaveContent saved;
+    Reread("tarmelune.dat", saved);
+    EXPECT_EQ(saved.Wins, 1) << what;
+    EXPECT_EQ(saved.Losses, 0) << what;
+    EXPECT_EQ(saved.Records[0], (SavedEntry{42, c.text})) << what;
+    EXPECT_EQ(saved.Records[10].Moves, 42) << what;
+    TestTable next;
+    EXPECT_FALSE(next.G().GameActive) << what;
+    EXPECT_EQ(next.G().Stats.Losses, 0) << what;
+    std::filesystem::remove("tarmelune.dat");
+  }
+}
+
+TEST_F(SaveFileTest, AFileLargerThanAnyGameIsRefusedUnread) {
+  // The largest game: every record text as long as the program makes them.
+  SaveContent largest = RichGame();
+  for (SavedEntry& e : largest.Records) e.Text = std::string(MaxRecordText, 'a');
+  const std::string bytes = WriteSaveFile(largest, true);
+  ASSERT_EQ(bytes.size(), MaxSaveFileSize);
+  WriteBytes("groesste.dat", bytes);
+  WriteBytes("zu-gross.dat", bytes + std::string(4, '\0'));  // one integer more than any game
+  {
+    std::ofstream(std::string("riesig.dat"));
+    std::filesystem::resize_file("riesig.dat", uintmax_t{100} << 30);  // sparse
+  }
+  Running r;
+  TestTable& t = r.t;
+  t.windows.fileNames = {"groesste.dat"};
+  t.form->Laden1->Click();
+  EXPECT_EQ(t.G().GameNumber, -17);
+  for (const char* name : {"zu-gross.dat", "riesig.dat"}) {
+    t.G().GameNumber = 5;
+    t.windows.log.clear();
+    t.windows.fileNames = {name};
+    t.form->Laden1->Click();
+    EXPECT_EQ(t.G().GameNumber, 5) << name;
+    EXPECT_EQ(t.windows.log.size(), 2u) << name;
+  }
+  // As the program's own file it is refused at start too, and the start goes on.
+  std::filesystem::rename("riesig.dat", "tarmelune.dat");
+  TestTable start;
+  EXPECT_EQ(start.G().Stats.Wins, 0);
+  EXPECT_EQ(start.form->StartNotes.size(), 1u);
+}
+
+TEST_F(SaveFileTest, AFailedLadenKeepsTheRunningGameAndNamesTheFile) {
+  const std::string good = WriteSaveFile(RichGame(), true);
+  SaveContent badCard = RichGame();
+  badCard.Cards[61].Row = 101;
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"cut in the game section", good.substr(0, good.size() - 100)},
+      {"cut in the options", good.substr(0, 180 + 10)},
+      {"a card out of the table", WriteSaveFile(badCard, true)},
+      {"a foreign file", "Hallo, Welt! Das ist kein Spiel."},
+      {"an empty file", ""},
+  };
+  for (const auto& c : cases) {
+    WriteBytes("kaputt.dat", c.bytes);
+    Running r;
+    TestTable& t = r.t;
+    TTarmelune& f = *t.form;
+    const TableShot before = Shot(t);
+    const int32_t number = t.G().GameNumber, moves = t.G().MoveCount;
+    t.windows.fileNames = {"kaputt.dat"};
+    t.windows.log.clear();
+    f.Laden1->Click();
+    EXPECT_EQ(Shot(t), before) << c.what;
+    EXPECT_TRUE(t.G().GameActive) << c.what;
+    EXPECT_EQ(t.G().GameNumber, number) << c.what;
+    EXPECT_EQ(t.G().MoveCount, moves) << c.what;
+    EXPECT_EQ(f.Caption, "Tarmelune 7") << c.what;
+    for (vcl::TMenuItem* item :
+         {f.erweitert, f.auchaufLeer, f.beimBeendenspeichern1, f.engeAuslage1, f.nachnamenfragen})
+      EXPECT_FALSE(item->Checked) << c.what << " " << item->Name;
+    EXPECT_EQ(t.windows.log, (std::vector<std::string>{"OpenDialog Tarmelune laden",
+                                                       "Error Aus der Datei kaputt.dat konnte kein Spiel geladen "
+                                                       "werden. Das laufende Spiel bleibt, wie es war."}))
+        << c.what;
+  }
+}
+
+TEST_F(SaveFileTest, AFailedSaveAtTheCloseIsNotSilent) {
+  const std::string why = "Das Spiel konnte nicht gespeichert werden: Unter diesem Namen liegt ein Verzeichnis.";
+  const struct {
+    const char* what;
+    TTarmelune::CloseBy by;
+    std::deque<bool> retries;
+    bool written;
+  } cases[] = {
+      {"player tries again", TTarmelune::CloseBy::Player, {true}, true},
+      {"player ends without saving", TTarmelune::CloseBy::Player, {false}, false},
+      {"signal", TTarmelune::CloseBy::Outside, {}, false},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::create_directory("tarmelune.dat");  // rename cannot put a file in its place
+    TestTable t;
+    t.Deal(5);
+    t.windows.log.clear();
+    t.windows.retries = c.retries;
+    t.windows.whileOpen = [](const std::string&) { std::filesystem::remove("tarmelune.dat"); };
+    testing::internal::CaptureStderr();
+    t.form->FormClose(c.by);
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (c.by == TTarmelune::CloseBy::Player) {
+      EXPECT_EQ(t.windows.log, (std::vector<std::string>{"RetrySave " + why})) << c.what;
+      EXPECT_EQ(err, "") << c.what;
+    } else {
+      EXPECT_TRUE(t.windows.log.empty()) << c.what;
+      EXPECT_EQ(err, "tarmelune: " + why + "\n") << c.what;
+    }
+    EXPECT_EQ(t.G().Stats.Losses, 1) << c.what;  // counted once, however often the save is tried
+    EXPECT_EQ(std::filesystem::is_regular_file("tarmelune.dat"), c.written) << c.what;
+    if (c.written) {
+      SaveContent saved;
+      EXPECT_EQ(Reread("tarmelune.dat", saved).size(), 136u) << c.what;
+      EXPECT_EQ(saved.Losses, 1) << c.what;
+    }
+    std::filesystem::remove_all("tarmelune.dat");
+  }
+}
+
+TEST_F(SaveFileTest, ADataDirectoryThatCannotBeWrittenIsSaidAtStart) {
+  // The program's file is a link into a directory that is not there (a disk not mounted, say).
+  std::filesystem::create_symlink("fehlt/tarmelune.dat", "tarmelune.dat");
+  TestTable t;
+  ASSERT_EQ(t.form->StartNotes.size(), 1u);
+  EXPECT_EQ(t.form->StartNotes[0].rfind("In das Verzeichnis " + dir.Path() +
+                                            "/fehlt kann nicht geschrieben werden. "
+                                            "Die Datei oder das Verzeichnis gibt es nicht.",
+                                        0),
+            0u);
+}
+
+TEST_F(SaveFileTest, StaleTemporaryFilesOfKilledSavesAreRemovedAtStart) {
+  for (const char* name :
+       {".tarmelune-a1B2c3", ".tarmelune-zzzzzz", ".tarmelune-lauft", "x.tarmelune-abcdef", ".tarmelune-offen1"})
+    WriteBytes(name, "halb");
+  // A save still running in another instance of the program holds its file locked.
+  const int running = ::open(".tarmelune-offen1", O_RDONLY);
+  ASSERT_EQ(::flock(running, LOCK_EX), 0);
+  TestTable t;
+  ::close(running);
+  EXPECT_EQ(DirEntries("."),
+            (std::vector<std::string>{".tarmelune-lauft", ".tarmelune-offen1", "set", "x.tarmelune-abcdef"}));
+}
+
+TEST_F(SaveFileTest, ASymlinkedFileStaysALinkAndItsTargetIsReplaced) {
+  std::filesystem::create_directories("woanders/tief");
+  WriteBytes("woanders/tief/echt.dat", "alt");
+  std::filesystem::create_symlink("woanders/tief/echt.dat", "tarmelune.dat");
+  TestTable t;
+  t.Deal(12);
+  ASSERT_TRUE(t.G().SaveGame("tarmelune.dat", true));
+  EXPECT_TRUE(std::filesystem::is_symlink("tarmelune.dat"));
+  EXPECT_EQ(ReadBytes("woanders/tief/echt.dat").size(), 1500u);
+  EXPECT_EQ(DirEntries("woanders/tief"), (std::vector<std::string>{"echt.dat"}));
+  EXPECT_EQ(DirEntries("."), (std::vector<std::string>{"set", "tarmelune.dat", "woanders"}));
+}
+
+// A game the player saved into the program's own file is not cut away by a close with the option unticked.
+TEST_F(SaveFileTest, AGameSavedIntoTheProgramsOwnFileSurvivesTheClose) {
+  std::string kept;
+  {
+    TestTable t;
+    t.Deal(21);
+    ClickStock(t);
+    t.windows.fileNames = {"tarmelune.dat"};
+    t.form->Speichern1->Click();
+    kept = ReadBytes("tarmelune.dat");
+    ClickStock(t);  // played on, then given up
+    t.form->FormClose();
+    EXPECT_EQ(t.G().Stats.Losses, 1);
+  }
+  SaveContent saved, expected;
+  EXPECT_EQ(Reread("tarmelune.dat", saved).size(), 1500u);
+  ReadSaveFile(kept, expected);
+  expected.Losses = 1;
+  EXPECT_EQ(saved, expected);
+  {
+    TestTable next;
+    EXPECT_TRUE(next.G().GameActive);
+    EXPECT_EQ(next.G().GameNumber, 21);
+    // Unticking the option (once ticked) still drops it, as it always has.
+    next.form->beimBeendenspeichern1->Click();
+    next.form->beimBeendenspeichern1->Click();
+    next.form->FormClose();
+  }
+  EXPECT_EQ(ReadBytes("tarmelune.dat").size(), 136u);
 }
 
 }  // namespace

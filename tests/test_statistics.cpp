@@ -1,11 +1,13 @@
 // Tests for booking won games into the record tables and for the statistics window contents.
 #include "dialogs/Statistik.h"
+#include "store/SaveFile.h"
 #include "store/Statistics.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -13,15 +15,18 @@ namespace {
 
 const std::string kStamp = "05.03.2024 09:07";
 
-// Stands in for the name prompt and remembers how often the player was asked.
+// Stands in for the name prompt and remembers how often the player was asked. No answer: the information box.
 struct Prompt {
+  explicit Prompt(std::optional<std::string> a) : answer(std::move(a)) {}
   std::optional<std::string> answer;
   int calls = 0;
-  AskName Fn() {
-    return [this] {
-      ++calls;
-      return answer;
-    };
+  std::function<void()> whileOpen;
+  NamePrompt Fn() {
+    return {answer.has_value(), [this] {
+              ++calls;
+              if (whileOpen) whileOpen();
+              return answer.value_or("");
+            }};
   }
 };
 
@@ -221,4 +226,49 @@ TEST(StatistikWindow, LineLayout) {
     EXPECT_EQ(w.Lines[k].Left, 72) << "line " << k;
     EXPECT_EQ(w.Lines[k].FontPx, 13) << "line " << k;
   }
+}
+
+// The program may end while the box is open (a signal, the end of the session): what it saves then must already be
+// the finished booking, with the name a cancelled box gives.
+TEST(BookWin, TheBookingIsCompleteBeforeTheBoxOpens) {
+  const std::string plain = "Nr 4  05.03.2024 09:07";
+  const struct {
+    const char* what;
+    std::optional<std::string> answer;
+    bool fullBestTable;
+    std::string best1Open, long1Open, best1, long1;
+  } cases[] = {
+      {"input box, both tables", "Eva", false, plain + " - ", plain, plain + " - Eva", plain + " - Eva"},
+      {"input box, long table only", "Eva", true, "A1", plain + " - ", "A1", plain + " - Eva"},
+      {"input box, cancelled", "", false, plain + " - ", plain, plain + " - ", plain},
+      {"info box", std::nullopt, false, plain, plain, plain, plain},
+  };
+  for (const auto& c : cases) {
+    Statistics s = c.fullBestTable ? FullBestTable() : Statistics{};
+    s.Wins = 2;
+    Prompt prompt{c.answer};
+    Statistics open;
+    prompt.whileOpen = [&] { open = s; };
+    EXPECT_TRUE(BookWin(s, 400, 4, kStamp, prompt.Fn())) << c.what;
+    ASSERT_EQ(prompt.calls, 1) << c.what;
+    EXPECT_EQ(open.Wins, 3) << c.what;
+    EXPECT_EQ(open.BestGames[1].Text, c.best1Open) << c.what;
+    EXPECT_EQ(open.LongGames[1].Text, c.long1Open) << c.what;
+    EXPECT_EQ(open.LongGames[1].Moves, 400) << c.what;
+    EXPECT_EQ(s.BestGames[1].Text, c.best1) << c.what;
+    EXPECT_EQ(s.LongGames[1].Text, c.long1) << c.what;
+  }
+}
+
+TEST(BookWin, WinsStopAtTheLargestCountAndTextsStayWithinTheirLength) {
+  Statistics s;
+  s.Wins = INT32_MAX;
+  Prompt prompt{std::string(300, 'x') + "\u00e4"};
+  BookWin(s, 50, INT32_MIN, std::string(100, '9'), prompt.Fn());
+  EXPECT_EQ(s.Wins, INT32_MAX);
+  const std::string expected =
+      "Nr -2147483648  " + std::string(MaxStampLength, '9') + " - " + std::string(MaxNameLength, 'x');
+  EXPECT_EQ(s.BestGames[1].Text, expected);
+  EXPECT_EQ(s.LongGames[1].Text, expected);
+  EXPECT_LE(expected.size(), static_cast<size_t>(MaxRecordText));
 }

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLocale>
@@ -354,6 +355,64 @@ TEST_F(WindowFixture, MessageAndInputBoxesAreGermanAndWideEnoughForTheirTitles) 
   EXPECT_EQ(info.title, "Tarmelune");
   EXPECT_EQ(info.buttons, QStringList{"OK"});
   EXPECT_TRUE(wideEnough(info)) << info.width;
+}
+
+// Clicks the button with the given text in the box that opens while show() runs; returns the box's buttons.
+template <class Show>
+QStringList PressInBox(const QString& press, Show&& show) {
+  QStringList buttons;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    poll.stop();
+    for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
+      buttons << b->text();
+      if (b->text() == press) b->click();
+    }
+  });
+  poll.start(10);
+  show();
+  return buttons;
+}
+
+TEST_F(WindowFixture, AFailedSaveAtTheCloseOffersToTryAgainOrToEnd) {
+  QtWindows boxes;
+  boxes.parent = window;
+  for (const bool again : {true, false}) {
+    bool answer = !again;
+    const QStringList buttons = PressInBox(again ? "&Wiederholen" : "&Ohne Speichern beenden", [&] {
+      answer = boxes.RetrySave("Das Spiel konnte nicht gespeichert werden: Der Datenträger ist voll.");
+    });
+    EXPECT_EQ(buttons, (QStringList{"&Wiederholen", "&Ohne Speichern beenden"}));
+    EXPECT_EQ(answer, again);
+  }
+}
+
+// The save dialogs replace a chosen file as every save does, without a question; the open dialog has none.
+TEST_F(WindowFixture, SaveDialogsAskNoQuestionBeforeReplacingAFile) {
+  QtWindows boxes;
+  boxes.parent = window;
+  const FileDialogRequest request{"", "Tarmelune|*.dat", "dat", "tarmelune.dat", false};
+  for (const bool save : {true, false}) {
+    int seen = 0;
+    bool asksFirst = true;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      poll.stop();
+      ++seen;
+      asksFirst = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+      dialog->reject();
+    });
+    poll.start(10);
+    EXPECT_EQ(save ? boxes.SaveFileName(request) : boxes.OpenFileName(request), std::nullopt);
+    EXPECT_EQ(seen, 1);
+    if (save) {
+      EXPECT_FALSE(asksFirst);
+    }
+  }
 }
 
 // The real statistics window, grabbed while it is open and then closed, as the player would close it.
