@@ -4,11 +4,12 @@
 # the manual pages, the copyright file and the changelog.
 set -euo pipefail
 build=$1
+cpack=${2:-cpack}
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-cpack -G DEB -B "$out" --config "$build/CPackConfig.cmake" >"$out/cpack.log" 2>&1 || { cat "$out/cpack.log"; fail "cpack"; }
+"$cpack" -G DEB -B "$out" --config "$build/CPackConfig.cmake" >"$out/cpack.log" 2>&1 || { cat "$out/cpack.log"; fail "cpack"; }
 deb=$(ls "$out"/*.deb)
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
