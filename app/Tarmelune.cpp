@@ -410,10 +410,11 @@ void TTarmelune::Search(std::function<void(const hint::Answer&)> done) {
   const tarmelune::solver::Problem now = hint::ProblemOf(*G);
   std::vector<tarmelune::solver::Problem> earlier = hint::EarlierProblems(*G, 500);
   searching_ = true;
-  runner_->Run([now, earlier = std::move(earlier)](
-                   const std::atomic<bool>& cancel) { return hint::Search(now, earlier, HintSeconds, &cancel); },
+  runner_->Run([now, earlier = std::move(earlier), seconds = HintSeconds](
+                   const std::atomic<bool>& cancel) { return hint::Search(now, earlier, seconds, &cancel); },
                [this, done = std::move(done)](const hint::Answer& answer) {
                  searching_ = false;
+                 lastAnswer_ = answer;
                  done(answer);
                  if (AfterSolver) AfterSolver();
                });

@@ -80,9 +80,12 @@ class TTarmelune : public vcl::TForm {
   // Any press, key or other menu choice: a search still running is dropped and a playing out stops.
   void StopSolver();
   bool SolverBusy() const { return searching_ || PlayTimer.Enabled(); }
+  // The answer of the latest search that was not stopped.
+  const hint::Answer& LastAnswer() const { return lastAnswer_; }
   // Where the searches run; by default at once, in the calling thread.
   void SetSolverRunner(hint::Runner* runner) { runner_ = runner ? runner : &inlineRunner_; }
-  static constexpr double HintSeconds = 2.0;
+  // The processor time a search may take before the window says it found nothing.
+  double HintSeconds = 2.0;
 
   // Set by the window that shows this form: the model changed outside any event (a search's answer came).
   std::function<void()> AfterSolver;
@@ -107,6 +110,7 @@ class TTarmelune : public vcl::TForm {
   hint::InlineRunner inlineRunner_;
   hint::Runner* runner_ = &inlineRunner_;
   bool searching_ = false;
+  hint::Answer lastAnswer_;
   std::vector<core::Step> playLine_;
   size_t playNext_ = 0;
   bool closed_ = false;

@@ -22,6 +22,7 @@ ScratchDir::~ScratchDir() { std::filesystem::current_path(old_); }
 
 TestTable::TestTable() {
   form = std::make_unique<TTarmelune>(windows, clock, sound, &timer);
+  form->PlayTimer.SetBackend(&playTimer);
   form->FormCreate();
 }
 

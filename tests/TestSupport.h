@@ -128,7 +128,8 @@ struct TestTable {
   FakeWindows windows;
   FakeClock clock;
   FakeSound sound;
-  FakeTimer timer;
+  FakeTimer timer;      // the remark line's
+  FakeTimer playTimer;  // the playing out's
   std::unique_ptr<TTarmelune> form;
 
   TestTable();

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -528,3 +529,55 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
+
+namespace {
+
+bool WaitFor(const std::function<bool()>& done, int ms) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  return done();
+}
+
+// F2 asks the solver in its own thread: the busy cursor shows while it runs, and its answer selects the run of the
+// next step in the window, with the hint in the remark line.
+TEST_F(WindowFixture, HintFromTheMenuSelectsTheNextRun) {
+  DealFromTheMenu(17);
+  form->HintSeconds = 10;
+  QAction* tipp = Action("&Tipp");
+  ASSERT_NE(tipp, nullptr);
+  EXPECT_EQ(tipp->shortcut(), QKeySequence("F2"));
+  EXPECT_EQ(Action("Lösung &vorspielen")->shortcut(), QKeySequence("F3"));
+  tipp->trigger();
+  EXPECT_TRUE(form->SolverBusy());
+  ASSERT_NE(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+  ASSERT_TRUE(WaitFor([this] { return !form->SolverBusy(); }, 60000));
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_GT(form->G->SelectedCard, 0);
+  EXPECT_EQ(form->Bemerkung->Caption.rfind("Tipp: auf Spalte ", 0), 0u) << form->Bemerkung->Caption;
+}
+
+// While a search runs the window goes on handling its events; a press anywhere cancels the search cleanly: the
+// cursor is restored at once, the table stays as it was, and the answer, when the thread returns, is dropped.
+TEST_F(WindowFixture, APressCancelsARunningSearch) {
+  DealFromTheMenu(5150);  // a deal that takes the solver long
+  form->HintSeconds = 10;
+  const std::string remark = form->Bemerkung->Caption;
+  Action("&Tipp")->trigger();
+  ASSERT_TRUE(form->SolverBusy());
+  bool ticked = false;
+  QTimer::singleShot(30, [&ticked] { ticked = true; });
+  EXPECT_TRUE(WaitFor([&ticked] { return ticked; }, 5000)) << "the window handles its events meanwhile";
+  ASSERT_TRUE(form->SolverBusy()) << "the search ended before the press";
+
+  QTest::mouseClick(Viewport(), Qt::LeftButton, {}, QPoint(700, 700));  // the bare table
+  EXPECT_FALSE(form->SolverBusy());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  WaitFor([] { return false; }, 300);
+  EXPECT_EQ(form->G->SelectedCard, 0);
+  EXPECT_EQ(form->Bemerkung->Caption, remark) << "no hint arrived";
+  EXPECT_EQ(form->G->MoveCount, 0);
+}
+
+}  // namespace

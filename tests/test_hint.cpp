@@ -1,0 +1,194 @@
+// The solver at the table: hints from dealt and mid-game tables, the count of take-backs from a lost table, the
+// tables before the recorded steps, and the playing out of a game that books nothing.
+#include "engine/Hint.h"
+#include "solver/Solver.h"
+#include "tests/TableOracle.h"
+#include "tests/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using tarmelune::solver::Problem;
+
+// Makes the hinted step the way a player would after reading the hint: one click on the target column for a move
+// (its run is selected already), a click on the stock, a double-click on the family's King.
+void FollowHint(TestTable& t, const core::Step& s) {
+  switch (s.kind) {
+    case core::Step::Move: {
+      ASSERT_EQ(t.G().SelectedCard, t.T().Cell(s.row, s.from)) << "the hint selects the run's head";
+      ASSERT_EQ(t.form->Bemerkung->Caption, "Tipp: auf Spalte " + std::to_string(s.to));
+      const int32_t top = t.T().ColumnTop[s.to];
+      const vcl::TControl* target = top ? static_cast<vcl::TControl*>(t.form->Cards[top]) : t.form->Places[s.to];
+      // A point of the target that no other control covers.
+      for (int dy = 4; dy < target->Height; dy += 6)
+        for (int dx = 6; dx < target->Width; dx += 6)
+          if (t.form->ControlAt(target->Left + dx, target->Top + dy) == target) {
+            t.Click(target->Left + dx, target->Top + dy);
+            ASSERT_EQ(t.G().SelectedCard, 0);
+            return;
+          }
+      FAIL() << "the target column cannot be clicked";
+    }
+    case core::Step::Deal:
+      ASSERT_EQ(t.form->Bemerkung->Caption, "Tipp: nachlegen");
+      ASSERT_TRUE(t.G().PlayStep(s));
+      return;
+    case core::Step::Remove:
+      ASSERT_EQ(t.form->Bemerkung->Caption, "Tipp: Familie weglegen");
+      ASSERT_TRUE(t.G().PlayStep(s));
+      return;
+  }
+}
+
+struct HintCase {
+  int32_t number;
+  bool extended, dealOnEmpty;
+  int playedFirst;  // steps of a winning line played before the first hint
+};
+
+// Hints from the dealt table and from mid-game tables: each hinted step made by the player's own click, then the
+// line of the last hint played to the end, wins the game, which is booked as the player's win.
+TEST(Hint, FollowedStepByStepWinsTheGame) {
+  const HintCase cases[] = {
+      {17, false, false, 0},
+      {-1, true, true, 40},
+  };
+  for (const HintCase& c : cases) {
+    SCOPED_TRACE("game " + std::to_string(c.number));
+    ScratchDir dir;
+    TestTable t;
+    t.form->HintSeconds = 10;  // the bound of the window is for a player's patience, not a slow test build
+    t.G().Options.Extended = c.extended;
+    t.G().Options.DealOnEmpty = c.dealOnEmpty;
+    t.Deal(c.number);
+    if (c.playedFirst > 0) {
+      const hint::Answer first = hint::Search(hint::ProblemOf(t.G()), {}, 10.0);
+      ASSERT_EQ(first.kind, hint::Answer::Line);
+      for (int i = 0; i < c.playedFirst; ++i) ASSERT_TRUE(t.G().PlayStep(first.line[static_cast<size_t>(i)]));
+    }
+    const int32_t movesBefore = t.G().MoveCount;
+    for (int hint = 0; hint < 3; ++hint) {
+      const HistoryNode* historyEnd = t.G().Hist.HistoryCur;
+      t.form->Tipp1->Click();
+      const hint::Answer a = t.form->LastAnswer();
+      ASSERT_EQ(a.kind, hint::Answer::Line);
+      EXPECT_EQ(t.G().Hist.HistoryCur, historyEnd) << "a hint records no step";
+      EXPECT_EQ(t.G().MoveCount, movesBefore + hint) << "a hint itself is no move";
+      FollowHint(t, a.line.front());
+      EXPECT_EQ(oracle::TableFaults(t), "");
+    }
+    const hint::Answer rest = hint::Search(hint::ProblemOf(t.G()), {}, 10.0);
+    ASSERT_EQ(rest.kind, hint::Answer::Line);
+    for (const core::Step& s : rest.line) ASSERT_TRUE(t.G().PlayStep(s));
+    EXPECT_EQ(t.T().FamiliesDone, 8);
+    EXPECT_FALSE(t.G().GameActive);
+    EXPECT_EQ(t.G().Stats.Wins, 1) << "the player's own win";
+  }
+}
+
+// A table from which nothing wins is answered with the number of steps to take back to one from which a line wins.
+TEST(Hint, FromALostTableCountsTheTakeBacks) {
+  const std::vector<uint8_t> spades = {40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52};  // sA..sK
+  // An empty table with a family in the stock is stuck unless the deal may go onto empty columns.
+  const Problem lost = tarmelune::solver::MakeProblem({}, spades, {false, false});
+  const Problem winnable =
+      tarmelune::solver::MakeProblem({{52, 51, 50, 49, 48, 47, 46, 45, 44, 43, 42, 41, 40}}, {}, {false, false});
+  const hint::Answer a = hint::Search(lost, {lost, lost, winnable, lost}, 5.0);
+  EXPECT_EQ(a.kind, hint::Answer::TakeBack);
+  EXPECT_EQ(a.takeBacks, 3);
+  EXPECT_EQ(hint::Search(lost, {lost}, 5.0).kind, hint::Answer::Nothing);
+
+  TestTable t;
+  t.Deal(17);
+  hint::Answer shown;
+  shown.kind = hint::Answer::TakeBack;
+  shown.takeBacks = 3;
+  shown.line = a.line;
+  t.G().ShowHint(shown);
+  EXPECT_EQ(t.form->Bemerkung->Caption, "Von hier aus nicht zu gewinnen: 3 Züge zurücknehmen");
+  shown.takeBacks = 1;
+  t.G().ShowHint(shown);
+  EXPECT_EQ(t.form->Bemerkung->Caption, "Von hier aus nicht zu gewinnen: 1 Zug zurücknehmen");
+  t.G().ShowHint(hint::Answer{});
+  EXPECT_EQ(t.form->Bemerkung->Caption, "Kein Tipp gefunden");
+  EXPECT_TRUE(t.sound.played.empty()) << "hints are silent";
+}
+
+// The tables before the recorded steps are those that taking the steps back gives, for moves (extended ones
+// included), deals and families.
+TEST(Hint, EarlierTablesAreWhatTakingBackGives) {
+  for (const bool extended : {false, true}) {
+    SCOPED_TRACE(extended ? "extended" : "plain");
+    TestTable t;
+    t.G().Options.Extended = extended;
+    t.Deal(4);
+    const hint::Answer line = hint::Search(hint::ProblemOf(t.G()), {}, 10.0);
+    ASSERT_EQ(line.kind, hint::Answer::Line);
+    const size_t played = line.line.size() - 3;  // past several deals and families
+    for (size_t i = 0; i < played; ++i) ASSERT_TRUE(t.G().PlayStep(line.line[i]));
+    const std::vector<Problem> earlier = hint::EarlierProblems(t.G(), static_cast<int>(played));
+    ASSERT_EQ(earlier.size(), played);
+    for (size_t k = 0; k < played; ++k) {
+      t.form->zurcknehmen1->Click();
+      const Problem now = hint::ProblemOf(t.G());
+      ASSERT_EQ(now.start.len, earlier[k].start.len) << k + 1 << " take-backs";
+      ASSERT_EQ(now.start.col, earlier[k].start.col) << k + 1 << " take-backs";
+      ASSERT_EQ(now.stock, earlier[k].stock) << k + 1 << " take-backs";
+      ASSERT_EQ(now.start.families, earlier[k].start.families) << k + 1 << " take-backs";
+    }
+  }
+}
+
+// "Lösung vorspielen" plays the rest of the game through the handlers, one step each time its timer runs: every
+// step is recorded, the end shows the win, and nothing is booked, neither then nor at the next deal.
+TEST(PlayOut, WinsTheGameWithoutBookingIt) {
+  ScratchDir dir;
+  TestTable t;
+  t.form->HintSeconds = 10;
+  t.Deal(17);
+  t.form->Lsungvorspielen1->Click();
+  const hint::Answer a = t.form->LastAnswer();
+  ASSERT_EQ(a.kind, hint::Answer::Line);
+  ASSERT_TRUE(t.form->PlayTimer.Enabled());
+  ASSERT_EQ(t.form->PlayTimer.Interval, 400);
+  t.playTimer.Advance(400 * 3, t.form->PlayTimer);
+  EXPECT_EQ(oracle::TableFaults(t), "");
+  t.playTimer.Advance(400 * static_cast<int>(a.line.size()), t.form->PlayTimer);
+  EXPECT_FALSE(t.form->PlayTimer.Enabled());
+  EXPECT_EQ(t.T().FamiliesDone, 8);
+  EXPECT_FALSE(t.G().GameActive);
+  EXPECT_EQ(t.form->Label2->Caption, "Geschafft!");
+  EXPECT_EQ(t.G().Stats.Wins, 0);
+  EXPECT_EQ(t.G().Stats.Losses, 0);
+  for (const std::string& entry : t.windows.log)
+    EXPECT_TRUE(entry == "Misch") << "no record box, name input or statistics: " << entry;
+  t.Deal(18);
+  EXPECT_EQ(t.G().Stats.Losses, 0) << "the played-out game is no loss";
+}
+
+// Any press, key or menu choice stops the playing out; the steps made so far stay and can be taken back.
+TEST(PlayOut, StopsAndLeavesItsStepsToTakeBack) {
+  TestTable t;
+  t.form->HintSeconds = 10;
+  t.Deal(17);
+  t.form->Lsungvorspielen1->Click();
+  t.playTimer.Advance(400 * 5, t.form->PlayTimer);
+  const std::vector<std::string> stopped = oracle::TableState(t);
+  t.form->StopSolver();
+  EXPECT_FALSE(t.form->SolverBusy());
+  t.playTimer.Advance(400 * 5, t.form->PlayTimer);
+  EXPECT_EQ(oracle::Differences(stopped, oracle::TableState(t)), "");
+  int takenBack = 0;
+  while (t.form->zurcknehmen1->Enabled) {
+    t.form->zurcknehmen1->Click();
+    ++takenBack;
+  }
+  EXPECT_EQ(takenBack, 5);
+  EXPECT_EQ(oracle::TableFaults(t), "");
+}
+
+}  // namespace
