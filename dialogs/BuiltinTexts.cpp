@@ -121,21 +121,20 @@ RichDocument MakeHelpText() {
 RichDocument MakeTermsText() {
   DocumentBuilder b;
   b.Title("Tarmelune Lizenzbedingungen")
-      .Heading("Nutzung")
+      .Heading("Freie Software")
       .Text(
-          "Tarmelune darf kostenlos für den privaten, nicht gewerblichen Gebrauch benutzt "
-          "werden.")
+          "Tarmelune ist freie Software: Sie können es unter den Bedingungen der GNU General Public License, "
+          "wie von der Free Software Foundation veröffentlicht, weitergeben und/oder verändern, entweder nach "
+          "Version 3 der Lizenz oder (nach Ihrer Wahl) jeder späteren Version.")
       .Heading("Keine Gewährleistung")
       .Text(
-          "Das Programm wird so überlassen, wie es ist. Es wird keine Gewähr dafür übernommen, "
-          "dass es fehlerfrei arbeitet oder für einen bestimmten Zweck geeignet ist.")
-      .Heading("Keine Haftung")
+          "Tarmelune wird in der Hoffnung verbreitet, dass es nützlich ist, aber OHNE JEDE GEWÄHRLEISTUNG, "
+          "sogar ohne die stillschweigende Gewährleistung der MARKTREIFE oder der EIGNUNG FÜR EINEN BESTIMMTEN "
+          "ZWECK. Einzelheiten stehen in der GNU General Public License.")
+      .Heading("Der Lizenztext")
       .Text(
-          "Für Schäden, die aus der Benutzung des Programms oder aus der Unmöglichkeit seiner "
-          "Benutzung entstehen, wird keine Haftung übernommen, soweit das Gesetz dies "
-          "zulässt.")
-      .Heading("Zustimmung")
-      .Text("Wer das Programm benutzt, erkennt diese Bedingungen an.");
+          "Eine Kopie der GNU General Public License liegt dem Programm bei (die Datei LICENSE, auf Debian "
+          "/usr/share/common-licenses/GPL-3). Falls nicht, siehe https://www.gnu.org/licenses/.");
   return b.Build();
 }
 
