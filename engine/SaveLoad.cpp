@@ -189,7 +189,10 @@ void Game::TakeOverGame(const SaveContent& f) {
     }
     card->SetFace();
   }
-  // Each family lies with its King on top, as after its removal.
+  // Each family lies with its King on top, as after its removal, and the foundation knows its cards, so that the
+  // table is the same as the one that was saved.
+  for (int32_t k = 1; k <= 8; ++k)
+    for (int32_t s = 1; s <= 13; ++s) T.Foundation[s][k] = pile[k][s];
   for (int32_t k = 1; k <= T.FamiliesDone; ++k)
     for (int32_t s = 1; s <= 13; ++s) C(pile[k][s])->BringToFront();
   for (size_t c = 1; c <= 10; ++c) T.ColumnFan[c] = FanState{f.Fans[c].FanRow, f.Fans[c].Fanned};

@@ -1,6 +1,7 @@
 // The save file: its elements and exact bytes, what a load takes over in each generation, the failure rules for
 // damaged and truncated files, safe replacement on disk, and the saves at close and from the menu.
 #include "store/SaveFile.h"
+#include "tests/TableOracle.h"
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -537,6 +538,8 @@ TEST_F(SaveFileTest, SaveLoadSaveGivesTheSameBytesAndTheSameTable) {
     TestTable second;
     EXPECT_EQ(Shot(second), Shot(first)) << name;
     EXPECT_EQ(ZOrder(second), ZOrder(first)) << name;
+    // And it is a sound table: every card once, each drawn where its cell and its column's fan put it.
+    EXPECT_EQ(oracle::TableFaults(second), "") << name;
   }
 }
 
