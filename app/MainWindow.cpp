@@ -4,6 +4,7 @@
 #include "dialogs/MischDialog.h"
 #include "dialogs/StatistikDialog.h"
 #include "dialogs/TextWindowDialog.h"
+#include "platform/PictureCache.h"
 #include "platform/QtBoxes.h"
 
 #include <QAction>
@@ -56,7 +57,8 @@ MainWindow::MainWindow(TTarmelune& form, IWindows& windows) : form_(form) {
   view_->ReportError = [&windows](const std::string& text) { windows.ShowError(text); };
   form.CloseRequested = [this] { close(); };
   for (auto& top : form.MainMenu1.Items) AddMenu(menuBar()->addMenu(QString::fromStdString(top->Caption)), *top);
-  if (form.Kartenstapel) setWindowIcon(QIcon(QPixmap::fromImage(form.Kartenstapel->Picture)));
+  if (form.Kartenstapel)
+    setWindowIcon(QIcon(QPixmap::fromImage(vcl::PictureCache::Pixels(form.Kartenstapel->Picture))));
   resize(form.ClientWidth, form.ClientHeight + menuBar()->sizeHint().height());
   move(254, 139);
   Sync();
@@ -111,6 +113,8 @@ void MainWindow::keyPressEvent(QKeyEvent* e) {
 
 Program::Program(IWindows& windows, IClock& clock, ISound& sound) {
   vcl::InstallLabelMetrics();
+  // The table shows the card set through the picture cache, which also tells the start of a file it cannot read.
+  vcl::TImage::Files = &vcl::PictureCache::Files();
   form = std::make_unique<TTarmelune>(windows, clock, sound);
   timer = std::make_unique<vcl::QtTimerBackend>(form->Timer1, [this] {
     if (window) window->View()->Refresh();

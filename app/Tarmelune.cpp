@@ -2,8 +2,6 @@
 // small handlers that toggle options, open windows and keep the remark line.
 #include "app/Tarmelune.h"
 
-#include <QPainter>
-
 const char* const TTarmelune::VersionText = "Version 1.0";
 const char* const TTarmelune::CreditLines[4] = {
     "Idee und Regeln: klassische Patience",
@@ -298,13 +296,8 @@ void TTarmelune::FormCreate() {
   for (int32_t i = 1; i <= 13; ++i) Cards[i]->BringToFront();
 
   // The title picture: the left strips of the Ace to 4 of diamonds as they lie fanned in the upper row.
-  QImage strips(64, 96, QImage::Format_RGB32);
-  strips.fill(Qt::white);
-  {
-    QPainter p(&strips);
-    for (int32_t i = 0; i < 4; ++i) p.drawImage(QPoint(16 * i, 0), Cards[14 + i]->Picture, QRect(0, 0, 16, 96));
-  }
-  Image1->Picture = strips;
+  Image1->Picture = vcl::TPicture{};
+  for (int32_t i = 0; i < 4; ++i) Image1->Picture.Strips.push_back({Cards[14 + i]->Picture.Name, 16 * i, 16});
   Image1->Left = 240;
   Image1->Top = 120;
   Image1->Visible = true;

@@ -25,7 +25,7 @@ void BM_StartToPaintedTitleTable(benchmark::State& state) {
   QImage target(1280, 1024, QImage::Format_RGB32);
   for (auto _ : state) {
     vcl::PictureCache::Clear();
-    if (!ReadCardSet().empty()) state.SkipWithError("no card set here");
+    if (!vcl::PictureCache::ReadAll(CardSetFiles()).empty()) state.SkipWithError("no card set here");
     TestTable t;
     QPainter p(&target);
     p.fillRect(target.rect(), QColor(0, 128, 0));
@@ -38,7 +38,7 @@ BENCHMARK(BM_StartToPaintedTitleTable)->Unit(benchmark::kMillisecond);
 void BM_StartToShownWindow(benchmark::State& state) {
   for (auto _ : state) {
     vcl::PictureCache::Clear();
-    if (!ReadCardSet().empty()) state.SkipWithError("no card set here");
+    if (!vcl::PictureCache::ReadAll(CardSetFiles()).empty()) state.SkipWithError("no card set here");
     FakeWindows windows;
     FakeClock clock;
     FakeSound sound;

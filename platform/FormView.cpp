@@ -1,6 +1,8 @@
 // The Qt widget that paints a form model in z-order and feeds it pointer and key input.
 #include "platform/FormView.h"
 
+#include "platform/PictureCache.h"
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -102,7 +104,7 @@ void PaintControls(QPainter& p, const TContainer& container, int ox, int oy, con
     const QRect r(ox + c->Left, oy + c->Top, c->Width, c->Height);
     if (area ? !area->intersects(r) : !clip.isEmpty() && !clip.intersects(r)) continue;
     if (auto* img = dynamic_cast<const TImage*>(c)) {
-      p.drawImage(r.topLeft(), img->Picture, QRect(0, 0, c->Width, c->Height));
+      p.drawImage(r.topLeft(), PictureCache::Pixels(img->Picture), QRect(0, 0, c->Width, c->Height));
     } else if (auto* label = dynamic_cast<const TLabel*>(c)) {
       PaintLabel(p, *label, r);
     } else if (auto* panel = dynamic_cast<const TPanel*>(c)) {
