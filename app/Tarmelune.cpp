@@ -180,11 +180,14 @@ void TTarmelune::BuildMenu() {
   engeAuslage1->OnClick = [this](vcl::TControl* s) { G->engeAuslage1Click(s); };
   nachnamenfragen = Option1->Add("nachnamenfragen", "nach Namen fragen");
   toggle(nachnamenfragen, &TTarmelune::nachnamenfragenClick, this);
+  anpassen1 = Option1->Add("anpassen1", "Tisch ans Fenster an&passen");
+  toggle(anpassen1, &TTarmelune::anpassen1Click, this);
   N1 = Option1->Add("N1", std::string(42, '-'));
   N1->Enabled = false;
   Statistik1 = Option1->Add("Statistik1", "&Statistik");
   Statistik1->OnClick = [this](vcl::TControl* s) { G->Statistik1Click(s); };
-  for (vcl::TMenuItem* item : {auchaufLeer, beimBeendenspeichern1, engeAuslage1, nachnamenfragen, N1, Statistik1})
+  for (vcl::TMenuItem* item :
+       {auchaufLeer, beimBeendenspeichern1, engeAuslage1, nachnamenfragen, anpassen1, N1, Statistik1})
     item->GroupIndex = 1;
 
   Hilfe2 = MainMenu1.Add("Hilfe2", "&Hilfe");
@@ -337,6 +340,11 @@ void TTarmelune::beimBeendenspeichern1Click(vcl::TControl*) {
   beimBeendenspeichern1->Checked = !beimBeendenspeichern1->Checked;
   // Unticked, the game stored for the next start is dropped at once.
   if (!beimBeendenspeichern1->Checked) G->SaveGame(Game::AutoSaveFile, false);
+}
+
+void TTarmelune::anpassen1Click(vcl::TControl*) {
+  anpassen1->Checked = !anpassen1->Checked;
+  if (FitChanged) FitChanged();
 }
 
 // ---- windows ----

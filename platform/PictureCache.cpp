@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QPainter>
 
+#include <cmath>
 #include <map>
 #include <unordered_map>
 #include <utility>
@@ -17,10 +18,24 @@ struct Store {
   std::unordered_map<std::string, QImage> files;
   std::map<std::pair<std::string, QRgb>, QImage> masks;
   std::map<std::vector<TPicture::Strip>, QImage> strips;
+  double sizedScale = 0;
+  std::map<TPicture, QImage> sized;
   int reads = 0;
 };
 
-std::string& Directory() {
+struct DrawerSlot {
+  PictureCache::Drawer draw;
+  bool insteadOfFiles = false;
+};
+
+DrawerSlot& TheDrawer() {
+  static DrawerSlot drawer;
+  return drawer;
+}
+
+int Px(int length, double scale) { return static_cast<int>(std::lround(length * scale)); }
+
+std::string& TheDirectory() {
   static std::string dir;
   return dir;
 }
@@ -32,9 +47,14 @@ Store& TheStore() {
 
 // Reads and decodes one file; a null image when it cannot be read.
 QImage ReadFile(Store& s, const std::string& fileName) {
-  ++s.reads;
   QImage img;
-  if (!img.load(QString::fromStdString(PictureCache::PathOf(fileName)))) return {};
+  if (const DrawerSlot& d = TheDrawer(); d.insteadOfFiles && d.draw) {
+    img = d.draw(fileName, 1.0);
+    if (img.isNull()) return {};
+  } else {
+    ++s.reads;
+    if (!img.load(QString::fromStdString(PictureCache::PathOf(fileName)))) return {};
+  }
   img = img.convertToFormat(QImage::Format_RGB32);
   s.files.emplace(fileName, img);
   return img;
@@ -110,17 +130,76 @@ QImage PictureCache::Pixels(const TPicture& picture) {
   return s.masks.emplace(key, Mask(plain, ink)).first->second;
 }
 
+void PictureCache::SetDrawer(Drawer drawer, bool insteadOfFiles) {
+  Store& s = TheStore();
+  // The files read so far stay, unless the drawer stands for them from now on.
+  if (insteadOfFiles || TheDrawer().insteadOfFiles)
+    Clear();
+  else
+    s.sized.clear();
+  TheDrawer() = DrawerSlot{std::move(drawer), insteadOfFiles};
+}
+
+const QImage* PictureCache::Sized(const TPicture& picture, double scale) {
+  Store& s = TheStore();
+  if (s.sizedScale != scale) return nullptr;
+  auto it = s.sized.find(picture);
+  return it == s.sized.end() ? nullptr : &it->second;
+}
+
+QImage PictureCache::MakeSized(const TPicture& picture, double scale) {
+  Store& s = TheStore();
+  if (s.sizedScale != scale) {
+    s.sized.clear();
+    s.sizedScale = scale;
+  }
+  if (auto it = s.sized.find(picture); it != s.sized.end()) return it->second;
+  QImage img;
+  if (!picture.Strips.empty()) {
+    const QImage natural = Pixels(picture);
+    img = QImage(Px(natural.width(), scale), Px(natural.height(), scale), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    for (const TPicture::Strip& strip : picture.Strips) {
+      TPicture whole;
+      whole.Name = strip.Name;
+      const QImage from = MakeSized(whole, scale);
+      p.drawImage(QPoint(Px(strip.Left, scale), 0), from, QRect(0, 0, Px(strip.Width, scale), from.height()));
+    }
+  } else if (picture.Masked) {
+    TPicture plain = picture;
+    plain.Masked = false;
+    plain.Ink = 0;
+    const QImage face = MakeSized(plain, scale);
+    if (!face.isNull()) img = Mask(face, 0xFF000000u | picture.Ink);
+  } else {
+    const DrawerSlot& d = TheDrawer();
+    if (d.draw) img = d.draw(picture.Name, scale);
+    if (img.isNull()) {
+      const QImage natural = Pixels(picture);
+      if (!natural.isNull())
+        img = natural.scaled(Px(natural.width(), scale), Px(natural.height(), scale), Qt::IgnoreAspectRatio,
+                             Qt::SmoothTransformation);
+    }
+    if (!img.isNull()) img = img.convertToFormat(QImage::Format_RGB32);
+  }
+  s.sized.emplace(picture, img);
+  return img;
+}
+
 int PictureCache::FileReads() { return TheStore().reads; }
 
 void PictureCache::Clear() { TheStore() = Store{}; }
 
 void PictureCache::SetDirectory(const std::string& dir) {
   Clear();
-  Directory() = dir;
+  TheDirectory() = dir;
 }
 
+std::string PictureCache::Directory() { return TheDirectory(); }
+
 std::string PictureCache::PathOf(const std::string& fileName) {
-  const std::string& dir = Directory();
+  const std::string& dir = TheDirectory();
   if (dir.empty() || fileName.empty() || fileName.front() == '/') return fileName;
   return dir + "/" + fileName;
 }

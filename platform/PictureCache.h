@@ -6,6 +6,7 @@
 
 #include <QImage>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,11 +32,23 @@ class PictureCache {
   // it showed the name).
   static QImage Pixels(const TPicture& picture);
 
+  // Draws a bitmap of the program's own card set at a scale (file name as the model gives it, pixels per model
+  // pixel); a null image for a file it does not draw. With `insteadOfFiles`, it also stands for the files at scale 1,
+  // so that nothing is read from disk.
+  using Drawer = std::function<QImage(const std::string& fileName, double scale)>;
+  static void SetDrawer(Drawer drawer, bool insteadOfFiles = false);
+  // The picture at `scale` times its size (each side rounded): drawn anew by the drawer where it draws the file, the
+  // mask made from that; otherwise the bitmap scaled smoothly. Sized returns it when it has been made for this scale,
+  // else nullptr; MakeSized makes it. One scale is kept at a time.
+  static const QImage* Sized(const TPicture& picture, double scale);
+  static QImage MakeSized(const TPicture& picture, double scale);
+
   static int FileReads();  // files read from disk since the last Clear
   static void Clear();     // forgets every picture; the directory stays
 
   // Relative file names are read below this directory; the working directory while it is empty.
   static void SetDirectory(const std::string& dir);
+  static std::string Directory();
   static std::string PathOf(const std::string& fileName);
 
   // The model's question whether a file can be shown, answered by reading it into the cache.

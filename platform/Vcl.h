@@ -151,7 +151,7 @@ struct TPicture {
   uint32_t Ink = 0;  // 0xRRGGBB
   std::vector<Strip> Strips;
 
-  bool operator==(const TPicture&) const = default;
+  auto operator<=>(const TPicture&) const = default;
 };
 
 // A file that could not be opened or read, the way the component library reports it.
