@@ -211,8 +211,9 @@ FormView::FormView(TForm& form, QWidget* parent) : QAbstractScrollArea(parent), 
 
 QPoint FormView::ToModel(const QPointF& w) const {
   if (scale_.Scale == 1.0 && scale_.Offset.isNull()) return w.toPoint();
-  return QPoint(int(std::floor((w.x() - scale_.Offset.x()) / scale_.Scale)),
-                int(std::floor((w.y() - scale_.Offset.y()) / scale_.Scale)));
+  // The model pixel under the middle of the pointer's pixel.
+  return QPoint(int(std::floor((w.x() + 0.5 - scale_.Offset.x()) / scale_.Scale)),
+                int(std::floor((w.y() + 0.5 - scale_.Offset.y()) / scale_.Scale)));
 }
 
 QRegion FormView::ToWidget(const QRegion& model) const {

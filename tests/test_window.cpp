@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -466,8 +467,10 @@ TEST(StatisticsWindow, BookedWinsAndLossesShowWithTheirColours) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The window tests run without a display unless one is asked for.
+  // The window tests run without a display unless one is asked for, and keep the window's settings to themselves.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QTemporaryDir config;
+  qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
   QApplication app(argc, argv);
   UseGerman();  // as the program does
   InstallOkGlyph();
