@@ -4,11 +4,15 @@
 #include "dialogs/MischDialog.h"
 #include "dialogs/StatistikDialog.h"
 #include "dialogs/TextWindowDialog.h"
+#include "platform/PictureCache.h"
 #include "platform/QtBoxes.h"
+#include "tools/cardgen/CardSet.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -52,6 +56,27 @@ bool QtWindows::RetrySave(const std::string& text) {
   return QtRetryBox(parent, text, "&Wiederholen", "&Ohne Speichern beenden");
 }
 
+QSettings WindowSettings() {
+  return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("tarmelune"),
+                   QStringLiteral("tarmelune"));
+}
+
+vcl::PictureCache::Drawer OwnCardDrawer() {
+  return [](const std::string& fileName, double scale) -> QImage {
+    if (!fileName.starts_with("set/")) return {};
+    return DrawCard(QString::fromStdString(fileName.substr(4)), scale);
+  };
+}
+
+bool IsOwnCardSet(const std::string& dir) {
+  if (dir.empty()) return false;
+  const QString app = QCoreApplication::applicationDirPath();
+  const QString set = QDir(QString::fromStdString(dir)).canonicalPath();
+  for (const QString& own : {app + "/../share/tarmelune", app + "/share/tarmelune"})
+    if (!set.isEmpty() && QDir(own).canonicalPath() == set) return true;
+  return false;
+}
+
 MainWindow::MainWindow(TTarmelune& form, IWindows& windows) : form_(form) {
   view_ = new vcl::FormView(form, this);
   setCentralWidget(view_);
@@ -63,8 +88,16 @@ MainWindow::MainWindow(TTarmelune& form, IWindows& windows) : form_(form) {
     view_->Refresh();
   };
   qApp->installEventFilter(this);
+  view_->TableArea = [&form] { return QSize(form.Geo.TableWidth(), form.Geo.TableHeight()); };
+  form.anpassen1->Checked = WindowSettings().value(FitToWindowKey, false).toBool();
+  view_->SetFitToWindow(form.anpassen1->Checked);
+  form.FitChanged = [this] {
+    view_->SetFitToWindow(form_.anpassen1->Checked);
+    WindowSettings().setValue(FitToWindowKey, static_cast<bool>(form_.anpassen1->Checked));
+  };
   for (auto& top : form.MainMenu1.Items) AddMenu(menuBar()->addMenu(QString::fromStdString(top->Caption)), *top);
-  if (form.Kartenstapel) setWindowIcon(QIcon(QPixmap::fromImage(form.Kartenstapel->Picture)));
+  if (form.Kartenstapel)
+    setWindowIcon(QIcon(QPixmap::fromImage(vcl::PictureCache::Pixels(form.Kartenstapel->Picture))));
   resize(form.ClientWidth, form.ClientHeight + menuBar()->sizeHint().height());
   move(254, 139);
   Sync();
@@ -80,7 +113,7 @@ void MainWindow::AddMenu(QMenu* menu, vcl::TMenuItem& parentItem) {
       a->setShortcutContext(Qt::WindowShortcut);
     }
     a->setCheckable(item->Name == "erweitert" || item->Name == "auchaufLeer" || item->Name == "beimBeendenspeichern1" ||
-                    item->Name == "engeAuslage1" || item->Name == "nachnamenfragen");
+                    item->Name == "engeAuslage1" || item->Name == "nachnamenfragen" || item->Name == "anpassen1");
     connect(a, &QAction::triggered, this, [this, item] {
       // A menu choice ends a drag that is still pending, as a lost mouse capture would.
       form_.CancelDrag();
@@ -126,6 +159,10 @@ void MainWindow::keyPressEvent(QKeyEvent* e) {
 
 Program::Program(IWindows& windows, IClock& clock, ISound& sound) {
   vcl::InstallLabelMetrics();
+  // The table shows the card set through the picture cache, which also tells the start of a file it cannot read.
+  vcl::TImage::Files = &vcl::PictureCache::Files();
+  // The program's own set is drawn anew at the size it shows at; a player's own set is scaled.
+  if (IsOwnCardSet(vcl::PictureCache::Directory())) vcl::PictureCache::SetDrawer(OwnCardDrawer());
   form = std::make_unique<TTarmelune>(windows, clock, sound);
   timer = std::make_unique<vcl::QtTimerBackend>(form->Timer1, [this] {
     if (window) window->View()->Refresh();

@@ -7,8 +7,10 @@
 #include "dialogs/Statistik.h"
 #include "dialogs/TextWindow.h"
 #include "platform/FormView.h"
+#include "platform/PictureCache.h"
 
 #include <QMainWindow>
+#include <QSettings>
 
 #include <map>
 #include <memory>
@@ -36,6 +38,16 @@ class QtWindows : public IWindows {
   std::optional<std::string> OpenFileName(const FileDialogRequest& request) override;
   bool RetrySave(const std::string& text) override;
 };
+
+// The window's own settings, apart from the game file: ${XDG_CONFIG_HOME:-~/.config}/tarmelune/tarmelune.conf.
+QSettings WindowSettings();
+inline constexpr const char* FitToWindowKey = "TischAnsFensterAnpassen";
+
+// Draws the faces and the back of the program's own card set at any size, from the generator's design.
+vcl::PictureCache::Drawer OwnCardDrawer();
+// Whether the card set below `dir` is the one installed with the program (beside it, or in ../share), not a
+// player's own set in the data directory.
+bool IsOwnCardSet(const std::string& dir);
 
 class MainWindow : public QMainWindow {
  public:

@@ -4,8 +4,6 @@
 
 #include "store/SaveFile.h"
 
-#include <QPainter>
-
 #include <cstdio>
 
 const char* const TTarmelune::VersionText = "Version 1.0";
@@ -198,11 +196,14 @@ void TTarmelune::BuildMenu() {
   engeAuslage1->OnClick = [this](vcl::TControl* s) { G->engeAuslage1Click(s); };
   nachnamenfragen = Option1->Add("nachnamenfragen", "nach Namen fragen");
   toggle(nachnamenfragen, &TTarmelune::nachnamenfragenClick, this);
+  anpassen1 = Option1->Add("anpassen1", "Tisch ans Fenster an&passen");
+  toggle(anpassen1, &TTarmelune::anpassen1Click, this);
   N1 = Option1->Add("N1", std::string(42, '-'));
   N1->Enabled = false;
   Statistik1 = Option1->Add("Statistik1", "&Statistik");
   Statistik1->OnClick = [this](vcl::TControl* s) { G->Statistik1Click(s); };
-  for (vcl::TMenuItem* item : {auchaufLeer, beimBeendenspeichern1, engeAuslage1, nachnamenfragen, N1, Statistik1})
+  for (vcl::TMenuItem* item :
+       {auchaufLeer, beimBeendenspeichern1, engeAuslage1, nachnamenfragen, anpassen1, N1, Statistik1})
     item->GroupIndex = 1;
 
   Hilfe2 = MainMenu1.Add("Hilfe2", "&Hilfe");
@@ -314,13 +315,8 @@ void TTarmelune::FormCreate() {
   for (int32_t i = 1; i <= 13; ++i) Cards[i]->BringToFront();
 
   // The title picture: the left strips of the Ace to 4 of diamonds as they lie fanned in the upper row.
-  QImage strips(64, 96, QImage::Format_RGB32);
-  strips.fill(Qt::white);
-  {
-    QPainter p(&strips);
-    for (int32_t i = 0; i < 4; ++i) p.drawImage(QPoint(16 * i, 0), Cards[14 + i]->Picture, QRect(0, 0, 16, 96));
-  }
-  Image1->Picture = strips;
+  Image1->Picture = vcl::TPicture{};
+  for (int32_t i = 0; i < 4; ++i) Image1->Picture.Strips.push_back({Cards[14 + i]->Picture.Name, 16 * i, 16});
   Image1->Left = 240;
   Image1->Top = 120;
   Image1->Visible = true;
@@ -368,6 +364,11 @@ void TTarmelune::beimBeendenspeichern1Click(vcl::TControl*) {
   G->Options.SaveOnExit = !G->Options.SaveOnExit;
   // Unticked, the game stored for the next start is dropped at once.
   if (!G->Options.SaveOnExit) G->SaveGame(Game::AutoSaveFile, false);
+}
+
+void TTarmelune::anpassen1Click(vcl::TControl*) {
+  anpassen1->Checked = !anpassen1->Checked;
+  if (FitChanged) FitChanged();
 }
 
 // ---- windows ----

@@ -37,8 +37,8 @@ class TTarmelune : public vcl::TForm {
   vcl::TMenuItem MainMenu1;
   vcl::TMenuItem *Mische2, *Mische1, *Speichern1, *Laden1;
   vcl::TMenuItem *Zug1, *zurcknehmen1, *LsungsweginFilespeichern1, *Tipp1, *Lsungvorspielen1;
-  vcl::TMenuItem *Option1, *erweitert, *auchaufLeer, *beimBeendenspeichern1, *engeAuslage1, *nachnamenfragen, *N1,
-      *Statistik1;
+  vcl::TMenuItem *Option1, *erweitert, *auchaufLeer, *beimBeendenspeichern1, *engeAuslage1, *nachnamenfragen,
+      *anpassen1, *N1, *Statistik1;
   vcl::TMenuItem *Hilfe2, *Hilfe1, *Info1, *Lizenz1;
   vcl::TMenuItem *Ende2, *Ende1;
 
@@ -66,6 +66,7 @@ class TTarmelune : public vcl::TForm {
   void auchaufLeerClick(vcl::TControl* Sender);
   void nachnamenfragenClick(vcl::TControl* Sender);
   void beimBeendenspeichern1Click(vcl::TControl* Sender);
+  void anpassen1Click(vcl::TControl* Sender);
   void Hilfe1Click(vcl::TControl* Sender);
   void Lizenz1Click(vcl::TControl* Sender);
   void Info1Click(vcl::TControl* Sender);
@@ -91,6 +92,9 @@ class TTarmelune : public vcl::TForm {
   std::function<void()> AfterSolver;
   // Set by the window that shows this form; "&Ende" asks it to close.
   std::function<void()> CloseRequested;
+  // Set by the window: the table fitted to the window was ticked or unticked. A matter of the window alone, kept
+  // in its settings and never in the game file.
+  std::function<void()> FitChanged;
 
   static const char* const VersionText;
   static const char* const CreditLines[4];

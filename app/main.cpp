@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
   std::string missing;
   for (const QString& dir : searched) {
     vcl::PictureCache::SetDirectory(dir.toStdString());
-    const std::string first = ReadCardSet();
+    const std::string first = vcl::PictureCache::ReadAll(CardSetFiles());
     if (first.empty()) {
       missing.clear();
       break;

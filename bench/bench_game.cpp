@@ -1,6 +1,5 @@
-// Benchmarks of what the player waits for: the start to the painted table, a deal, a move by two clicks, painting
-// and a drag.
-// Run from a directory that holds the card set, e.g. build/ci/tests/workdir.
+// Benchmarks of what the player waits for: the start to the painted table, a deal, a move by two clicks, painting,
+// a drag, and the table fitted to a large window. The card set is drawn by the generator, no file is read.
 #include "app/MainWindow.h"
 #include "platform/FormView.h"
 #include "platform/PictureCache.h"
@@ -18,14 +17,15 @@
 
 namespace {
 
-// What a start does before the window shows: the check of the card set, which reads every picture, the table
+// What a start does before the window shows: the check of the card set, which makes every picture, the table
 // model with its title arrangement, and the first paint of the whole table. The cache starts empty each time, as
 // in a new process.
 void BM_StartToPaintedTitleTable(benchmark::State& state) {
   QImage target(1280, 1024, QImage::Format_RGB32);
   for (auto _ : state) {
     vcl::PictureCache::Clear();
-    if (!ReadCardSet().empty()) state.SkipWithError("no card set here");
+    for (const std::string& name : CardSetFiles())
+      if (!vcl::PictureCache::Preload(name)) state.SkipWithError("no card set");
     TestTable t;
     QPainter p(&target);
     p.fillRect(target.rect(), QColor(0, 128, 0));
@@ -38,7 +38,6 @@ BENCHMARK(BM_StartToPaintedTitleTable)->Unit(benchmark::kMillisecond);
 void BM_StartToShownWindow(benchmark::State& state) {
   for (auto _ : state) {
     vcl::PictureCache::Clear();
-    if (!ReadCardSet().empty()) state.SkipWithError("no card set here");
     FakeWindows windows;
     FakeClock clock;
     FakeSound sound;
@@ -140,11 +139,36 @@ void BM_DragStepOfThirteenCardsChangingTheirLook(benchmark::State& state) {
 }
 BENCHMARK(BM_DragStepOfThirteenCardsChangingTheirLook)->Unit(benchmark::kMicrosecond);
 
+// The table fitted to a 3840 × 2160 window after a resize: the whole table is painted at once, the cards drawn from
+// the pictures at hand while the new size of the set is being made; each round is a new size.
+void BM_ResizeRepaintAt3840x2160(benchmark::State& state) {
+  FakeWindows windows;
+  FakeClock clock;
+  FakeSound sound;
+  Program program(windows, clock, sound);
+  program.form->anpassen1->Click();
+  program.window->resize(3840, 2160);
+  program.window->show();
+  program.window->View()->Refresh();
+  QApplication::processEvents();
+  QWidget* viewport = program.window->View()->viewport();
+  int step = 0;
+  for (auto _ : state) {
+    program.window->resize(3840 - (++step % 2) * 8, 2160);
+    QApplication::processEvents();
+    viewport->repaint();
+  }
+}
+BENCHMARK(BM_ResizeRepaintAt3840x2160)->Unit(benchmark::kMillisecond);
+
+
 }  // namespace
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  // No files: the generator stands for the card set, at every size.
+  vcl::PictureCache::SetDrawer(OwnCardDrawer(), true);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

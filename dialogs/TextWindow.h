@@ -1,7 +1,7 @@
 // Content and placement of the help and licence windows, independent of the GUI toolkit.
 #pragma once
 
-#include "platform/RichText.h"
+#include "platform/RichTextDocument.h"
 
 #include <QTextDocument>
 

@@ -1,6 +1,6 @@
 // Fuzz harness for the reader of the help and terms texts and the text document it fills: any bytes, read as RTF or
 // as Windows-1252 text, give valid UTF-8, and the document holds every character and paragraph end and nothing else.
-#include "platform/RichText.h"
+#include "platform/RichTextDocument.h"
 
 #include <QString>
 #include <QTextDocument>

@@ -1,7 +1,10 @@
 // The Qt widget that paints a form model in z-order and feeds it pointer and key input.
 #include "platform/FormView.h"
 
+#include "platform/PictureCache.h"
+
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -11,6 +14,8 @@
 #include <QStyleOptionButton>
 
 #include <algorithm>
+#include <cmath>
+#include <set>
 
 namespace vcl {
 
@@ -95,25 +100,33 @@ void PaintButton(QPainter& p, const TButton& b, const QRect& r) {
   QApplication::style()->drawControl(QStyle::CE_PushButton, &opt, &p);
 }
 
+// Draws a control other than a picture at its place.
+void PaintControl(QPainter& p, const TControl* c, const QRect& r) {
+  if (auto* label = dynamic_cast<const TLabel*>(c)) {
+    PaintLabel(p, *label, r);
+  } else if (auto* panel = dynamic_cast<const TPanel*>(c)) {
+    PaintPanel(p, *panel, r);
+  } else if (auto* memo = dynamic_cast<const TMemo*>(c)) {
+    PaintMemo(p, *memo, r);
+  } else if (auto* button = dynamic_cast<const TButton*>(c)) {
+    PaintButton(p, *button, r);
+  }
+}
+
 void PaintControls(QPainter& p, const TContainer& container, int ox, int oy, const QRegion* area) {
   const QRect clip = p.clipBoundingRect().toAlignedRect();
   for (const TControl* c : container.ZOrder()) {
     if (!c->Visible) continue;
     const QRect r(ox + c->Left, oy + c->Top, c->Width, c->Height);
     if (area ? !area->intersects(r) : !clip.isEmpty() && !clip.intersects(r)) continue;
-    if (auto* img = dynamic_cast<const TImage*>(c)) {
-      p.drawImage(r.topLeft(), img->Picture, QRect(0, 0, c->Width, c->Height));
-    } else if (auto* label = dynamic_cast<const TLabel*>(c)) {
-      PaintLabel(p, *label, r);
-    } else if (auto* panel = dynamic_cast<const TPanel*>(c)) {
-      PaintPanel(p, *panel, r);
-    } else if (auto* memo = dynamic_cast<const TMemo*>(c)) {
-      PaintMemo(p, *memo, r);
-    } else if (auto* button = dynamic_cast<const TButton*>(c)) {
-      PaintButton(p, *button, r);
-    }
+    if (auto* img = dynamic_cast<const TImage*>(c))
+      p.drawImage(r.topLeft(), PictureCache::Pixels(img->Picture), QRect(0, 0, c->Width, c->Height));
+    else
+      PaintControl(p, c, r);
   }
 }
+
+int Round(double v) { return static_cast<int>(std::lround(v)); }
 
 }  // namespace
 
@@ -123,6 +136,45 @@ void PaintArea(QPainter& p, const TForm& form, const QRegion& area) {
   p.setClipRegion(area);
   for (const QRect& r : area) p.fillRect(r, Rgb(form.Color));
   PaintControls(p, form, 0, 0, &area);
+}
+
+void PaintAreaScaled(QPainter& p, const TForm& form, const QRegion& area, const ViewScale& scale,
+                     std::vector<TPicture>* missing) {
+  p.setClipRegion(area);
+  for (const QRect& r : area) p.fillRect(r, Rgb(form.Color));
+  // The model rectangle the area reaches into, a pixel larger for the rounding.
+  const QRectF b = area.boundingRect();
+  const QRect modelArea(int(std::floor((b.left() - scale.Offset.x()) / scale.Scale)) - 1,
+                        int(std::floor((b.top() - scale.Offset.y()) / scale.Scale)) - 1,
+                        int(std::ceil(b.width() / scale.Scale)) + 3, int(std::ceil(b.height() / scale.Scale)) + 3);
+  // Pictures go at whole device pixels, so their edges stay sharp; the rest is drawn through the transformation.
+  const double d = scale.Device();
+  const QPointF o = scale.Offset * scale.DevicePixelRatio;
+  p.save();
+  p.scale(1.0 / scale.DevicePixelRatio, 1.0 / scale.DevicePixelRatio);
+  for (const TControl* c : form.ZOrder()) {
+    if (!c->Visible) continue;
+    const QRect r(c->Left, c->Top, c->Width, c->Height);
+    if (!modelArea.intersects(r)) continue;
+    if (auto* img = dynamic_cast<const TImage*>(c)) {
+      const QRect device(Round(c->Left * d + o.x()), Round(c->Top * d + o.y()), Round(c->Width * d),
+                         Round(c->Height * d));
+      if (const QImage* sized = PictureCache::Sized(img->Picture, d)) {
+        p.drawImage(device.topLeft(), *sized, QRect(QPoint(0, 0), device.size()));
+      } else {
+        const QImage natural = PictureCache::Pixels(img->Picture);
+        p.drawImage(device, natural, QRect(0, 0, c->Width, c->Height));
+        if (missing) missing->push_back(img->Picture);
+      }
+      continue;
+    }
+    p.save();
+    p.translate(o);
+    p.scale(d, d);
+    PaintControl(p, c, r);
+    p.restore();
+  }
+  p.restore();
 }
 
 QFont QtFont(const TFont& f) {
@@ -152,6 +204,70 @@ FormView::FormView(TForm& form, QWidget* parent) : QAbstractScrollArea(parent), 
   pal.setColor(QPalette::Window, Rgb(form.Color));
   viewport()->setPalette(pal);
   viewport()->setAutoFillBackground(true);
+  pendingTimer_.setSingleShot(true);
+  pendingTimer_.setInterval(0);
+  QObject::connect(&pendingTimer_, &QTimer::timeout, [this] { MakePendingPictures(); });
+}
+
+QPoint FormView::ToModel(const QPointF& w) const {
+  if (scale_.Scale == 1.0 && scale_.Offset.isNull()) return w.toPoint();
+  // The model pixel under the middle of the pointer's pixel.
+  return QPoint(int(std::floor((w.x() + 0.5 - scale_.Offset.x()) / scale_.Scale)),
+                int(std::floor((w.y() + 0.5 - scale_.Offset.y()) / scale_.Scale)));
+}
+
+QRegion FormView::ToWidget(const QRegion& model) const {
+  if (scale_.Scale == 1.0 && scale_.Offset.isNull()) return model;
+  QRegion out;
+  for (const QRect& r : model) {
+    const int left = int(std::floor(r.left() * scale_.Scale + scale_.Offset.x())) - 1;
+    const int top = int(std::floor(r.top() * scale_.Scale + scale_.Offset.y())) - 1;
+    const int right = int(std::ceil((r.right() + 1) * scale_.Scale + scale_.Offset.x())) + 1;
+    const int bottom = int(std::ceil((r.bottom() + 1) * scale_.Scale + scale_.Offset.y())) + 1;
+    out += QRect(left, top, right - left, bottom - top);
+  }
+  return out;
+}
+
+void FormView::SetFitToWindow(bool on) {
+  if (on == fit_) return;
+  fit_ = on;
+  if (on) {
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(0);
+    form_.ScrollTo(0, 0);
+  }
+  Refresh();
+}
+
+void FormView::UpdateScale() {
+  ViewScale next;
+  next.DevicePixelRatio = viewport()->devicePixelRatioF();
+  if (fit_) {
+    const QSize area = TableArea ? TableArea() : QSize(form_.ClientWidth, form_.ClientHeight);
+    const QSize room = viewport()->size();
+    if (!area.isEmpty() && !room.isEmpty()) {
+      next.Scale = std::min(double(room.width()) / area.width(), double(room.height()) / area.height());
+      next.Offset = QPointF(std::floor((room.width() - area.width() * next.Scale) / 2),
+                            std::floor((room.height() - area.height() * next.Scale) / 2));
+    }
+  }
+  scale_ = next;
+}
+
+void FormView::MakePendingPictures() {
+  // A slice at a time, so that input and resizes go on while a new size of the card set is drawn.
+  QElapsedTimer slice;
+  slice.start();
+  const double d = scale_.Device();
+  while (!pending_.empty() && slice.elapsed() < 8) {
+    PictureCache::MakeSized(pending_.back(), d);
+    pending_.pop_back();
+  }
+  if (!pending_.empty())
+    pendingTimer_.start();
+  else
+    viewport()->update();
 }
 
 template <class F>
@@ -171,7 +287,7 @@ void FormView::Dispatch(F&& f) {
   if (!dirty)
     viewport()->update();
   else if (!dirty->isEmpty())
-    viewport()->update(*dirty);
+    viewport()->update(ToWidget(*dirty));
 }
 
 void FormView::FollowDragGrab() {
@@ -184,6 +300,7 @@ void FormView::FollowDragGrab() {
 }
 
 void FormView::Refresh() {
+  UpdateScale();
   UpdateScrollRanges();
   viewport()->update();
 }
@@ -196,29 +313,40 @@ bool FormView::PressDefaultButton() {
 
 void FormView::paintEvent(QPaintEvent* e) {
   QPainter p(viewport());
-  PaintArea(p, form_, e->region());
+  if (viewport()->devicePixelRatioF() != scale_.DevicePixelRatio) UpdateScale();
+  if (scale_.Plain()) {
+    PaintArea(p, form_, e->region());
+    return;
+  }
+  std::vector<TPicture> missing;
+  PaintAreaScaled(p, form_, e->region(), scale_, &missing);
+  if (missing.empty()) return;
+  std::sort(missing.begin(), missing.end());
+  missing.erase(std::unique(missing.begin(), missing.end()), missing.end());
+  pending_ = std::move(missing);
+  pendingTimer_.start();
 }
 
 void FormView::mousePressEvent(QMouseEvent* e) {
-  const QPoint pt = e->position().toPoint();
+  const QPoint pt = ToModel(e->position());
   Dispatch([&] { form_.MouseDown(pt.x(), pt.y(), ButtonOf(e), ShiftOf(e), false); });
 }
 
 void FormView::mouseDoubleClickEvent(QMouseEvent* e) {
-  const QPoint pt = e->position().toPoint();
+  const QPoint pt = ToModel(e->position());
   Dispatch([&] { form_.MouseDown(pt.x(), pt.y(), ButtonOf(e), ShiftOf(e), true); });
 }
 
 void FormView::mouseMoveEvent(QMouseEvent* e) {
   if (!form_.DragPending() && !form_.Dragging()) return;
-  const QPoint pt = e->position().toPoint();
+  const QPoint pt = ToModel(e->position());
   Dispatch([&] { form_.MouseMove(pt.x(), pt.y()); });
 }
 
 void FormView::mouseReleaseEvent(QMouseEvent* e) {
   // The release ends a drag: let go of the mouse first, since a drop may open a window (a won game's statistics).
   if (e->button() == Qt::LeftButton && QWidget::mouseGrabber() == viewport()) viewport()->releaseMouse();
-  const QPoint pt = e->position().toPoint();
+  const QPoint pt = ToModel(e->position());
   Dispatch([&] { form_.MouseUp(pt.x(), pt.y(), ButtonOf(e)); });
 }
 
@@ -242,19 +370,22 @@ void FormView::focusOutEvent(QFocusEvent* e) {
 
 void FormView::resizeEvent(QResizeEvent* e) {
   QAbstractScrollArea::resizeEvent(e);
+  UpdateScale();
   UpdateScrollRanges();
+  if (fit_) viewport()->update();
 }
 
 void FormView::UpdateScrollRanges() {
-  // The scroll range covers every visible control, as an auto-scrolled form does.
+  // The scroll range covers every visible control, as an auto-scrolled form does; a table fitted to the window
+  // has nothing to scroll.
   int right = 0, bottom = 0;
   for (const TControl* c : form_.ZOrder()) {
     if (!c->Visible) continue;
     right = std::max(right, c->Left + c->Width + form_.HorzScrollBar.Position);
     bottom = std::max(bottom, c->Top + c->Height + form_.VertScrollBar.Position);
   }
-  const int hr = std::max(0, right - viewport()->width());
-  const int vr = std::max(0, bottom - viewport()->height());
+  const int hr = fit_ ? 0 : std::max(0, right - viewport()->width());
+  const int vr = fit_ ? 0 : std::max(0, bottom - viewport()->height());
   form_.HorzScrollBar.Range = hr;
   form_.VertScrollBar.Range = vr;
   horizontalScrollBar()->setRange(0, hr);

@@ -21,6 +21,20 @@ QFont QtFont(const TFont& f);
 void PaintForm(QPainter& p, const TForm& form);
 // Repaints the areas of a form that changed: the table colour, then every control that reaches into them.
 void PaintArea(QPainter& p, const TForm& form, const QRegion& area);
+
+// Where the form lies on a widget: widget point = model point × Scale + Offset (widget pixels), on a surface of
+// DevicePixelRatio device pixels per widget pixel.
+struct ViewScale {
+  double Scale = 1.0;
+  QPointF Offset;
+  double DevicePixelRatio = 1.0;
+  double Device() const { return Scale * DevicePixelRatio; }  // device pixels per model pixel
+  bool Plain() const { return Scale == 1.0 && Offset.isNull() && DevicePixelRatio == 1.0; }
+};
+// PaintArea at a scale (the area in widget pixels): the pictures at the device pixels they cover, made by the picture
+// cache; the ones it has not made yet are drawn from their bitmaps for now and added to `missing`.
+void PaintAreaScaled(QPainter& p, const TForm& form, const QRegion& area, const ViewScale& scale,
+                     std::vector<TPicture>* missing);
 // Lets auto-sized labels take the size of their caption in the font they are painted with.
 void InstallLabelMetrics();
 
@@ -33,7 +47,18 @@ class FormView : public QAbstractScrollArea {
   // Shows a failure that escaped a handler (a card picture that cannot be read).
   std::function<void(const std::string&)> ReportError;
 
-  void Refresh();  // repaint and recompute the scroll ranges
+  void Refresh();  // repaint and recompute the scale and the scroll ranges
+
+  // Ticked, the table is drawn scaled to fill the widget with its aspect kept; TableArea gives the model's area to
+  // fit, in model pixels (the form's client size when unset). Pointer input is mapped back to model pixels.
+  void SetFitToWindow(bool on);
+  bool FitToWindow() const { return fit_; }
+  std::function<QSize()> TableArea;
+  const ViewScale& Scale() const { return scale_; }
+  QPoint ToModel(const QPointF& widgetPoint) const;
+  QRegion ToWidget(const QRegion& modelArea) const;
+  // Pictures drawn from their bitmaps for now, to be drawn again at the size they show at.
+  bool PicturesPending() const { return !pending_.empty(); }
   // Enter for the form: presses the default button of a visible panel; false when none is showing.
   bool PressDefaultButton();
 
@@ -52,11 +77,17 @@ class FormView : public QAbstractScrollArea {
   template <class F>
   void Dispatch(F&& f);
   void UpdateScrollRanges();
+  void UpdateScale();
+  void MakePendingPictures();
   // Holds the mouse while a drag runs, so that the release ends it wherever it happens.
   void FollowDragGrab();
 
   TForm& form_;
   RepaintTracker repaint_{form_};
+  bool fit_ = false;
+  ViewScale scale_;
+  std::vector<TPicture> pending_;
+  QTimer pendingTimer_;
 };
 
 // Binds a timer model to a Qt timer.

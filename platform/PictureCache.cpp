@@ -1,11 +1,13 @@
-// The picture cache: files by name, masks by the picture they were made from.
+// The picture cache: files by name, masks by the file and ink they were made from, strip pictures by their strips.
 #include "platform/PictureCache.h"
 
-#include "platform/Vcl.h"
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
 
+#include <cmath>
 #include <map>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 namespace vcl {
@@ -14,12 +16,26 @@ namespace {
 
 struct Store {
   std::unordered_map<std::string, QImage> files;
-  std::unordered_set<qint64> cachedKeys;  // the pictures of `files`, so masks are kept only for them
-  std::map<std::pair<qint64, QRgb>, QImage> masks;
+  std::map<std::pair<std::string, QRgb>, QImage> masks;
+  std::map<std::vector<TPicture::Strip>, QImage> strips;
+  double sizedScale = 0;
+  std::map<TPicture, QImage> sized;
   int reads = 0;
 };
 
-std::string& Directory() {
+struct DrawerSlot {
+  PictureCache::Drawer draw;
+  bool insteadOfFiles = false;
+};
+
+DrawerSlot& TheDrawer() {
+  static DrawerSlot drawer;
+  return drawer;
+}
+
+int Px(int length, double scale) { return static_cast<int>(std::lround(length * scale)); }
+
+std::string& TheDirectory() {
   static std::string dir;
   return dir;
 }
@@ -31,16 +47,63 @@ Store& TheStore() {
 
 // Reads and decodes one file; a null image when it cannot be read.
 QImage ReadFile(Store& s, const std::string& fileName) {
-  ++s.reads;
   QImage img;
-  if (!img.load(QString::fromStdString(PictureCache::PathOf(fileName)))) return {};
+  if (const DrawerSlot& d = TheDrawer(); d.insteadOfFiles && d.draw) {
+    img = d.draw(fileName, 1.0);
+    if (img.isNull()) return {};
+  } else {
+    ++s.reads;
+    if (!img.load(QString::fromStdString(PictureCache::PathOf(fileName)))) return {};
+  }
   img = img.convertToFormat(QImage::Format_RGB32);
   s.files.emplace(fileName, img);
-  s.cachedKeys.insert(img.cacheKey());
   return img;
 }
 
-QImage MakeMask(const QImage& picture, QRgb ink) {
+QImage Cached(Store& s, const std::string& fileName) {
+  if (auto it = s.files.find(fileName); it != s.files.end()) return it->second;
+  return ReadFile(s, fileName);
+}
+
+QImage MakeStrips(Store& s, const std::vector<TPicture::Strip>& strips) {
+  int width = 0, height = 0;
+  for (const TPicture::Strip& strip : strips) {
+    width = std::max(width, strip.Left + strip.Width);
+    height = std::max(height, Cached(s, strip.Name).height());
+  }
+  QImage out(width, height, QImage::Format_RGB32);
+  out.fill(Qt::white);
+  QPainter p(&out);
+  for (const TPicture::Strip& strip : strips)
+    p.drawImage(QPoint(strip.Left, 0), Cached(s, strip.Name), QRect(0, 0, strip.Width, height));
+  return out;
+}
+
+class CacheFiles : public IPictureFiles {
+ public:
+  void Require(const std::string& fileName) override { PictureCache::Load(fileName); }
+};
+
+}  // namespace
+
+QImage PictureCache::Load(const std::string& fileName) {
+  QImage img = Cached(TheStore(), fileName);
+  if (img.isNull()) throw EFOpenError::CannotOpen(fileName);
+  return img;
+}
+
+bool PictureCache::Preload(const std::string& fileName) { return !Cached(TheStore(), fileName).isNull(); }
+
+std::string PictureCache::ReadAll(const std::vector<std::string>& fileNames) {
+  for (const std::string& name : fileNames) {
+    const QFileInfo f(QDir::current().filePath(QString::fromStdString(PathOf(name))));
+    if (!f.isFile() || !f.isReadable()) return f.absoluteFilePath().toStdString();
+    Preload(name);
+  }
+  return {};
+}
+
+QImage PictureCache::Mask(const QImage& picture, QRgb ink) {
   QImage mask = picture.convertToFormat(QImage::Format_RGB32);
   const QRgb white = qRgb(255, 255, 255);
   const QRgb black = qRgb(0, 0, 0);
@@ -52,27 +115,76 @@ QImage MakeMask(const QImage& picture, QRgb ink) {
   return mask;
 }
 
-}  // namespace
-
-QImage PictureCache::Load(const std::string& fileName) {
+QImage PictureCache::Pixels(const TPicture& picture) {
   Store& s = TheStore();
-  if (auto it = s.files.find(fileName); it != s.files.end()) return it->second;
-  QImage img = ReadFile(s, fileName);
-  if (img.isNull()) throw EFOpenError("Datei \"" + fileName + "\" kann nicht geöffnet werden.");
-  return img;
-}
-
-bool PictureCache::Preload(const std::string& fileName) {
-  Store& s = TheStore();
-  return s.files.contains(fileName) || !ReadFile(s, fileName).isNull();
-}
-
-QImage PictureCache::Mask(const QImage& picture, QRgb ink) {
-  Store& s = TheStore();
-  if (!s.cachedKeys.contains(picture.cacheKey())) return MakeMask(picture, ink);
-  const auto key = std::make_pair(picture.cacheKey(), ink);
+  if (!picture.Strips.empty()) {
+    if (auto it = s.strips.find(picture.Strips); it != s.strips.end()) return it->second;
+    return s.strips.emplace(picture.Strips, MakeStrips(s, picture.Strips)).first->second;
+  }
+  if (!picture.Masked) return Cached(s, picture.Name);
+  const QRgb ink = 0xFF000000u | picture.Ink;
+  const auto key = std::make_pair(picture.Name, ink);
   if (auto it = s.masks.find(key); it != s.masks.end()) return it->second;
-  return s.masks.emplace(key, MakeMask(picture, ink)).first->second;
+  const QImage plain = Cached(s, picture.Name);
+  if (plain.isNull()) return {};
+  return s.masks.emplace(key, Mask(plain, ink)).first->second;
+}
+
+void PictureCache::SetDrawer(Drawer drawer, bool insteadOfFiles) {
+  Store& s = TheStore();
+  // The files read so far stay, unless the drawer stands for them from now on.
+  if (insteadOfFiles || TheDrawer().insteadOfFiles)
+    Clear();
+  else
+    s.sized.clear();
+  TheDrawer() = DrawerSlot{std::move(drawer), insteadOfFiles};
+}
+
+const QImage* PictureCache::Sized(const TPicture& picture, double scale) {
+  Store& s = TheStore();
+  if (s.sizedScale != scale) return nullptr;
+  auto it = s.sized.find(picture);
+  return it == s.sized.end() ? nullptr : &it->second;
+}
+
+QImage PictureCache::MakeSized(const TPicture& picture, double scale) {
+  Store& s = TheStore();
+  if (s.sizedScale != scale) {
+    s.sized.clear();
+    s.sizedScale = scale;
+  }
+  if (auto it = s.sized.find(picture); it != s.sized.end()) return it->second;
+  QImage img;
+  if (!picture.Strips.empty()) {
+    const QImage natural = Pixels(picture);
+    img = QImage(Px(natural.width(), scale), Px(natural.height(), scale), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    for (const TPicture::Strip& strip : picture.Strips) {
+      TPicture whole;
+      whole.Name = strip.Name;
+      const QImage from = MakeSized(whole, scale);
+      p.drawImage(QPoint(Px(strip.Left, scale), 0), from, QRect(0, 0, Px(strip.Width, scale), from.height()));
+    }
+  } else if (picture.Masked) {
+    TPicture plain = picture;
+    plain.Masked = false;
+    plain.Ink = 0;
+    const QImage face = MakeSized(plain, scale);
+    if (!face.isNull()) img = Mask(face, 0xFF000000u | picture.Ink);
+  } else {
+    const DrawerSlot& d = TheDrawer();
+    if (d.draw) img = d.draw(picture.Name, scale);
+    if (img.isNull()) {
+      const QImage natural = Pixels(picture);
+      if (!natural.isNull())
+        img = natural.scaled(Px(natural.width(), scale), Px(natural.height(), scale), Qt::IgnoreAspectRatio,
+                             Qt::SmoothTransformation);
+    }
+    if (!img.isNull()) img = img.convertToFormat(QImage::Format_RGB32);
+  }
+  s.sized.emplace(picture, img);
+  return img;
 }
 
 int PictureCache::FileReads() { return TheStore().reads; }
@@ -81,13 +193,20 @@ void PictureCache::Clear() { TheStore() = Store{}; }
 
 void PictureCache::SetDirectory(const std::string& dir) {
   Clear();
-  Directory() = dir;
+  TheDirectory() = dir;
 }
 
+std::string PictureCache::Directory() { return TheDirectory(); }
+
 std::string PictureCache::PathOf(const std::string& fileName) {
-  const std::string& dir = Directory();
+  const std::string& dir = TheDirectory();
   if (dir.empty() || fileName.empty() || fileName.front() == '/') return fileName;
   return dir + "/" + fileName;
+}
+
+IPictureFiles& PictureCache::Files() {
+  static CacheFiles files;
+  return files;
 }
 
 }  // namespace vcl

@@ -15,7 +15,7 @@ void RepaintTracker::Capture(Looks& looks) const {
     l.rect = QRect(c->Left, c->Top, c->Width, c->Height);
     l.visible = c->Visible;
     l.z = z++;
-    if (auto* img = dynamic_cast<const TImage*>(c)) l.picture = img->Picture.cacheKey();
+    if (auto* img = dynamic_cast<const TImage*>(c)) l.picture = img->Picture;
     if (auto* label = dynamic_cast<const TLabel*>(c)) {
       l.text = label->Caption;
       l.color = label->Font.Color;

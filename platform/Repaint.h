@@ -28,7 +28,7 @@ class RepaintTracker {
     QRect rect;
     bool visible = false;
     int z = 0;
-    qint64 picture = 0;
+    TPicture picture;
     std::string text;
     uint32_t color = 0;
   };

@@ -6,8 +6,6 @@
 #include <string_view>
 #include <vector>
 
-class QTextDocument;
-
 namespace vcl {
 
 // Text is UTF-8. A line break inside a paragraph is '\n', a tab is '\t'.
@@ -63,14 +61,5 @@ bool ReadRichTextFile(const std::string& path, RichTextSink& sink);
 std::optional<RichDocument> ParseRtf(std::string_view bytes);
 RichDocument PlainTextDocument(std::string_view utf8);
 std::optional<RichDocument> LoadRichTextFile(const std::string& path);
-
-// Writes the text into an empty Qt text document, without markup in between, so the document costs a small multiple of
-// the file it came from. Text without an explicit size takes the document's default font. Paragraphs have no spacing,
-// so short ones share a block, separated by line separators: they look the same, and a text view pays for every block,
-// which matters for a file of nothing but line ends.
-void WriteTextDocument(const RichDocument& document, QTextDocument& target);
-
-// ReadRichTextFile straight into an empty Qt text document. On false the document holds a part of the text at most.
-bool LoadTextDocument(const std::string& path, QTextDocument& target);
 
 }  // namespace vcl

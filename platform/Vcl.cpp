@@ -1,8 +1,6 @@
 // Control model of the game's windows: ownership, z-order, hit testing, input routing and the drag service.
 #include "platform/Vcl.h"
 
-#include "platform/PictureCache.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
@@ -71,7 +69,13 @@ void TLabel::SetCaption(const std::string& text) {
   if (AutoSize && Measure) Measure(*this);
 }
 
-void TImage::LoadPicture(const std::string& fileName) { Picture = PictureCache::Load(fileName); }
+IPictureFiles* TImage::Files = nullptr;
+
+void TImage::LoadPicture(const std::string& fileName) {
+  if (Files) Files->Require(fileName);
+  Picture = TPicture{};
+  Picture.Name = fileName;
+}
 
 int32_t TPanel::OriginX() const {
   int32_t x = 0, y = 0;

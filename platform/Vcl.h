@@ -1,11 +1,11 @@
 // Control model of the game's windows: positions, visibility, z-order, hit testing and input routing, free of widgets.
 #pragma once
 
-#include <QImage>
-
+#include <compare>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -136,13 +136,51 @@ class TLabel : public TControl {
   static std::function<void(TLabel&)> Measure;
 };
 
+// What a picture control shows, by name; the window turns names into pixels, at whatever size it draws them.
+struct TPicture {
+  // A part of the picture: the left `Width` columns of a bitmap, placed `Left` pixels from the picture's left edge.
+  struct Strip {
+    std::string Name;
+    int32_t Left = 0, Width = 0;
+    auto operator<=>(const Strip&) const = default;
+  };
+
+  std::string Name;  // bitmap file below the picture directory, e.g. "set/h12.bmp"; empty when made of strips
+  // Drawn as its two-colour mask: white where the bitmap shows exactly the ink colour, black everywhere else.
+  bool Masked = false;
+  uint32_t Ink = 0;  // 0xRRGGBB
+  std::vector<Strip> Strips;
+
+  auto operator<=>(const TPicture&) const = default;
+};
+
+// A file that could not be opened or read, the way the component library reports it.
+class EFOpenError : public std::runtime_error {
+ public:
+  explicit EFOpenError(const std::string& what) : std::runtime_error(what) {}
+  static EFOpenError CannotOpen(const std::string& fileName) {
+    return EFOpenError("Datei \"" + fileName + "\" kann nicht geöffnet werden.");
+  }
+};
+
+// Whether a named bitmap can be shown. The model asks before it shows a picture, so that a missing or unreadable
+// file stops the operation that wanted it; the window's picture cache answers (and keeps what it read).
+class IPictureFiles {
+ public:
+  virtual ~IPictureFiles() = default;
+  // Throws EFOpenError when the file cannot be read as a picture.
+  virtual void Require(const std::string& fileName) = 0;
+};
+
 class TImage : public TControl {
  public:
-  QImage Picture;  // drawn at natural size from the top-left corner
+  TPicture Picture;  // drawn at natural size from the top-left corner
   bool Transparent = false;
-  // Shows a bitmap file named relative to the picture directory (PictureCache), read once per run and shared with every
-  // other control that shows it; throws EFOpenError when it cannot be read.
+  // Shows a bitmap file named relative to the picture directory; throws EFOpenError when Files cannot read it.
   void LoadPicture(const std::string& fileName);
+
+  // Asked by LoadPicture; none: every name is taken as it is (the model tests, which have no files).
+  static IPictureFiles* Files;
 };
 
 class TPanel : public TControl, public TContainer {
@@ -173,12 +211,6 @@ class TButton : public TControl {
   bool Cancel = false;
   TModalResult ModalResult = TModalResult::mrNone;
   bool OkGlyph = false;
-};
-
-// A file that could not be opened or read, the way the component library reports it.
-class EFOpenError : public std::runtime_error {
- public:
-  explicit EFOpenError(const std::string& what) : std::runtime_error(what) {}
 };
 
 // A menu item's tick: a flag of its own, or a view of a flag that another part of the program owns (an option of

@@ -1,12 +1,5 @@
-// The card sprite: face names and loading, the mask that shows a selected card, and the start check of the set.
+// The card sprite: face names and loading, the mark that shows a selected card, and the names of the card set.
 #include "table/Card.h"
-
-#include "platform/PictureCache.h"
-
-#include <QDir>
-#include <QFileInfo>
-
-#include <vector>
 
 TCard::TCard() {
   Left = 5;
@@ -33,8 +26,8 @@ void TCard::LoadFace() { LoadPicture("set/" + ImageName); }
 void TCard::MarkCard() {
   if (Marked) return;
   Marked = true;
-  const QRgb ink = (Suit == 1 || Suit == 2) ? qRgb(255, 0, 0) : qRgb(0, 0, 0);
-  Picture = vcl::PictureCache::Mask(Picture, ink);
+  Picture.Masked = true;
+  Picture.Ink = (Suit == 1 || Suit == 2) ? vcl::clRed : vcl::clBlack;
 }
 
 void TCard::UnmarkCard() {
@@ -43,14 +36,12 @@ void TCard::UnmarkCard() {
   SetFace();
 }
 
-std::string ReadCardSet() {
-  std::vector<std::string> names{"back.bmp"};
-  for (const char* suit : {"c", "d", "h", "s"})
-    for (int rank = 1; rank <= 13; ++rank) names.push_back(suit + std::to_string(rank) + ".bmp");
-  for (const std::string& name : names) {
-    const QFileInfo f(QDir::current().filePath(QString::fromStdString(vcl::PictureCache::PathOf("set/" + name))));
-    if (!f.isFile() || !f.isReadable()) return f.absoluteFilePath().toStdString();
-    vcl::PictureCache::Preload("set/" + name);
-  }
-  return {};
+const std::vector<std::string>& CardSetFiles() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> n{"set/back.bmp"};
+    for (const char* suit : {"c", "d", "h", "s"})
+      for (int rank = 1; rank <= 13; ++rank) n.push_back(std::string("set/") + suit + std::to_string(rank) + ".bmp");
+    return n;
+  }();
+  return names;
 }

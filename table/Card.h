@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class TCard : public vcl::TImage {
  public:
@@ -25,7 +26,5 @@ class TCard : public vcl::TImage {
   static constexpr int CardHeight = 96;
 };
 
-// Checks the card set below the working directory ("set/back.bmp" and the 52 faces) and reads each file into the
-// picture cache on the way. Returns the full path of the first file that is missing or unreadable, or an empty
-// string when the set is complete.
-std::string ReadCardSet();
+// The bitmaps of the card set, below the picture directory: "set/back.bmp", then the 52 faces by suit and rank.
+const std::vector<std::string>& CardSetFiles();

@@ -3,6 +3,8 @@
 
 #include "table/Card.h"
 
+#include <algorithm>
+
 int32_t Geometry::ColumnX(int32_t col) const {
   const int32_t h = form_.HorzScrollBar.Range > 0 ? form_.HorzScrollBar.Position : 0;
   return (col - 1) * M(ColStep) + M(ColLeft) - h;
@@ -11,6 +13,15 @@ int32_t Geometry::ColumnX(int32_t col) const {
 int32_t Geometry::RowY(int32_t row) const {
   const int32_t v = form_.VertScrollBar.Range > 0 ? form_.VertScrollBar.Position : 0;
   return (row - 1) * M(RowStep) + M(RowTop) - v;
+}
+
+int32_t Geometry::TableWidth() const { return M(StockLeft) + TCard::CardWidth + 8; }
+
+int32_t Geometry::TableHeight() const {
+  const int32_t columns = (M(FanRows) - 1) * M(RowStep) + M(RowTop) + TCard::CardHeight;
+  const int32_t places = M(RowTop) + M(PlaceHeight);
+  const int32_t remark = M(FoundTop) + 10 * M(FoundStep) + TCard::CardHeight + M(RemarkHeight);
+  return std::max({columns, places, remark}) + 8;
 }
 
 void Geometry::ArrangeTable(const TableControls& c) const {

@@ -54,6 +54,11 @@ class Geometry {
 
   void ArrangeTable(const TableControls& c) const;
 
+  // The area the table uses in the current layout, from the window's top-left corner: the columns at their longest
+  // before they fan, the stock, the foundation and the remark line, with a margin on the right and at the bottom.
+  int32_t TableWidth() const;
+  int32_t TableHeight() const;
+
  private:
   const vcl::TForm& form_;
 };

@@ -11,8 +11,32 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
+
+// The picture files as a test scripts them: every name can be shown except the ones listed as missing.
+class FakePictureFiles : public vcl::IPictureFiles {
+ public:
+  std::set<std::string> missing;
+  std::vector<std::string> asked;
+  void Require(const std::string& fileName) override {
+    asked.push_back(fileName);
+    if (missing.contains(fileName)) throw vcl::EFOpenError::CannotOpen(fileName);
+  }
+};
+
+// Gives the picture controls a picture service while it lives.
+class UsePictureFiles {
+ public:
+  explicit UsePictureFiles(vcl::IPictureFiles& files) : old_(vcl::TImage::Files) { vcl::TImage::Files = &files; }
+  ~UsePictureFiles() { vcl::TImage::Files = old_; }
+  UsePictureFiles(const UsePictureFiles&) = delete;
+  UsePictureFiles& operator=(const UsePictureFiles&) = delete;
+
+ private:
+  vcl::IPictureFiles* old_;
+};
 
 // A timer driven by a test clock in milliseconds.
 class FakeTimer : public vcl::ITimerBackend {
@@ -151,7 +175,8 @@ struct TestTable {
 };
 
 // While it lives, the working directory is an empty one of its own that sees the card set of the directory it
-// came from, so that a file the game writes there (tarmelune.dat) reaches no other test.
+// came from (a dangling link when there is none), so that a file the game writes there (tarmelune.dat) reaches no other
+// test.
 class ScratchDir {
  public:
   ScratchDir();

@@ -639,10 +639,6 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[i], "--seed")) o.seed = static_cast<uint32_t>(v);
     ++i;
   }
-  if (!std::filesystem::is_directory("set")) {
-    std::fprintf(stderr, "the card set set/ is missing in the working directory (write it with cardgen)\n");
-    return 2;
-  }
   Driver driver(o);
   return driver.Run();
 }

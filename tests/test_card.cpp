@@ -1,16 +1,8 @@
-// The card sprite: face names, the two-colour mask of a selected card and what happens when a face is missing.
-#include "platform/PictureCache.h"
+// The card sprite: face names, the mark of a selected card and what happens when a face cannot be shown.
 #include "table/Card.h"
 #include "tests/TestSupport.h"
 
-#include <QDir>
-#include <QImage>
-#include <QTemporaryDir>
-
 #include <gtest/gtest.h>
-
-#include <array>
-#include <filesystem>
 
 namespace {
 
@@ -27,142 +19,77 @@ TEST(CardFace, NamesFollowSuitLetterAndRank) {
     card.CardValue = c.value;
     card.SetFace();
     EXPECT_EQ(card.ImageName, c.name) << int(c.value);
+    EXPECT_EQ(card.Picture.Name, std::string("set/") + c.name);
     EXPECT_EQ(card.Rank, c.rank);
     EXPECT_EQ(card.Suit, c.suit);
   }
+  EXPECT_EQ(CardSetFiles().size(), 53u);
+  EXPECT_EQ(CardSetFiles().front(), "set/back.bmp");
+  EXPECT_EQ(CardSetFiles()[38], "set/h12.bmp");
 }
 
-// A start reads each picture of the set once, whether the start check read it ahead or the table asked first;
-// deals, marks and moves read none again, and the sprites of one face share its picture, plain and marked.
-TEST(CardPictures, EachFileIsReadOnceAndSharedByEverySpriteOfItsFace) {
-  for (bool checked : {true, false}) {
-    SCOPED_TRACE(checked ? "start check first" : "table first");
-    vcl::PictureCache::Clear();
-    if (checked) {
-      EXPECT_EQ(ReadCardSet(), "");
-    }
-    TestTable t;
-    EXPECT_EQ(vcl::PictureCache::FileReads(), 53);
-    t.Deal(17);
-    t.Click(t.CX(37), t.CY(37));
-    t.Click(t.CX(41), t.CY(41));
-    t.Click(t.CX(33), t.CY(33));
-    t.Click(t.CX(33), t.CY(33));
-    t.form->engeAuslage1->Click();
-    EXPECT_EQ(vcl::PictureCache::FileReads(), 53);
-
-    std::array<TCard*, 53> first{};
-    for (int32_t i = 1; i <= 104; ++i) {
-      TCard* card = t.form->Cards[i];
-      TCard*& twin = first[card->CardValue];
-      if (!twin) {
-        twin = card;
-        continue;
-      }
-      EXPECT_EQ(card->Picture.cacheKey(), twin->Picture.cacheKey()) << card->ImageName;
-      card->MarkCard();
-      twin->MarkCard();
-      EXPECT_EQ(card->Picture.cacheKey(), twin->Picture.cacheKey()) << card->ImageName;
-    }
-    EXPECT_EQ(vcl::PictureCache::FileReads(), 53);
+// A marked card shows the mask of its face in its suit's ink; marking twice keeps the mask of the face, not the mask of
+// the mask, and unmarking shows the plain face again.
+TEST(CardFace, MarkShowsTheMaskInTheInkOfTheSuit) {
+  struct Case {
+    uint8_t value;
+    uint32_t ink;
+  };
+  for (const Case c : {Case{38, vcl::clRed}, Case{14, vcl::clRed}, Case{40, vcl::clBlack}, Case{13, vcl::clBlack}}) {
+    TCard card;
+    card.CardValue = c.value;
+    card.SetFace();
+    const vcl::TPicture plain = card.Picture;
+    card.MarkCard();
+    ASSERT_TRUE(card.Marked);
+    vcl::TPicture masked = plain;
+    masked.Masked = true;
+    masked.Ink = c.ink;
+    EXPECT_EQ(card.Picture, masked) << int(c.value);
+    card.MarkCard();
+    EXPECT_EQ(card.Picture, masked);
+    card.UnmarkCard();
+    EXPECT_FALSE(card.Marked);
+    EXPECT_EQ(card.Picture, plain);
   }
 }
 
-// Runs a test in a directory of its own, with a card set made of a few hand-drawn faces. The pictures read so far
-// came from another directory.
-class FixtureSet : public ::testing::Test {
- protected:
-  void SetUp() override {
-    vcl::PictureCache::Clear();
-    old_ = std::filesystem::current_path();
-    ASSERT_TRUE(dir_.isValid());
-    QDir(dir_.path()).mkdir("set");
-    std::filesystem::current_path(dir_.path().toStdString());
-    // A tiny "Queen of hearts": pure red ink, white ground, a black line and an off-red pixel that is no ink.
-    queen_ = QImage(71, 96, QImage::Format_RGB32);
-    queen_.fill(qRgb(255, 255, 255));
-    for (int x = 10; x < 20; ++x) queen_.setPixel(x, 10, qRgb(255, 0, 0));
-    queen_.setPixel(30, 30, qRgb(0, 0, 0));
-    queen_.setPixel(31, 30, qRgb(254, 0, 0));
-    ASSERT_TRUE(queen_.save("set/h12.bmp", "BMP"));
-    ASSERT_TRUE(queen_.save("set/d1.bmp", "BMP"));
-    QImage spade(71, 96, QImage::Format_RGB32);
-    spade.fill(qRgb(255, 255, 255));
-    spade.setPixel(5, 5, qRgb(0, 0, 0));
-    ASSERT_TRUE(spade.save("set/s1.bmp", "BMP"));
-  }
-  void TearDown() override {
-    std::filesystem::current_path(old_);
-    vcl::PictureCache::Clear();
-  }
-
-  QImage queen_;
-
- private:
-  std::filesystem::path old_;
-  QTemporaryDir dir_;
-};
-
-TEST_F(FixtureSet, MarkedQueenOfHeartsIsWhiteExactlyWhereTheInkIsPureRed) {
-  TCard card;
-  card.CardValue = 38;
-  card.SetFace();
-  card.MarkCard();
-  ASSERT_TRUE(card.Marked);
-  const QImage& p = card.Picture;
-  EXPECT_EQ(p.pixel(10, 10), qRgb(255, 255, 255));  // ink
-  EXPECT_EQ(p.pixel(19, 10), qRgb(255, 255, 255));
-  EXPECT_EQ(p.pixel(0, 0), qRgb(0, 0, 0));  // white ground
-  EXPECT_EQ(p.pixel(30, 30), qRgb(0, 0, 0));
-  EXPECT_EQ(p.pixel(31, 30), qRgb(0, 0, 0));  // almost red is not the ink
-
-  // Marking twice keeps the mask of the face, not the mask of the mask.
-  const QImage once = card.Picture;
-  card.MarkCard();
-  EXPECT_EQ(card.Picture, once);
-
-  card.UnmarkCard();
-  EXPECT_FALSE(card.Marked);
-  EXPECT_EQ(card.Picture, queen_.convertToFormat(QImage::Format_RGB32));
-}
-
-TEST_F(FixtureSet, BlackSuitsMaskPureBlack) {
-  TCard card;
-  card.CardValue = 40;  // Ace of spades
-  card.SetFace();
-  card.MarkCard();
-  EXPECT_EQ(card.Picture.pixel(5, 5), qRgb(255, 255, 255));
-  EXPECT_EQ(card.Picture.pixel(6, 5), qRgb(0, 0, 0));
-}
-
-TEST_F(FixtureSet, SetFaceOnAMarkedCardShowsTheFaceAndKeepsTheFlag) {
+TEST(CardFace, SetFaceOnAMarkedCardShowsTheFaceAndKeepsTheFlag) {
+  FakePictureFiles files;
+  UsePictureFiles use(files);
   TCard card;
   card.CardValue = 38;
   card.SetFace();
   card.MarkCard();
   card.SetFace();
   EXPECT_TRUE(card.Marked);
-  EXPECT_EQ(card.Picture, queen_.convertToFormat(QImage::Format_RGB32));
+  EXPECT_FALSE(card.Picture.Masked);
   card.MarkCard();  // already flagged: nothing happens
-  EXPECT_EQ(card.Picture, queen_.convertToFormat(QImage::Format_RGB32));
-  card.Picture.setPixel(0, 0, qRgb(1, 2, 3));
-  card.UnmarkCard();  // clears the flag and reloads the face
+  EXPECT_FALSE(card.Picture.Masked);
+  files.asked.clear();
+  card.UnmarkCard();  // clears the flag and shows the face again
   EXPECT_FALSE(card.Marked);
-  EXPECT_EQ(card.Picture.pixel(0, 0), qRgb(255, 255, 255));
+  EXPECT_EQ(files.asked, std::vector<std::string>{"set/h12.bmp"});
 }
 
-TEST_F(FixtureSet, UnmarkingAnUnmarkedCardReloadsNothing) {
+TEST(CardFace, UnmarkingAnUnmarkedCardShowsNothingNew) {
+  FakePictureFiles files;
+  UsePictureFiles use(files);
   TCard card;
   card.CardValue = 38;
   card.SetFace();
-  card.Picture.setPixel(0, 0, qRgb(1, 2, 3));
+  files.asked.clear();
   card.UnmarkCard();
-  EXPECT_EQ(card.Picture.pixel(0, 0), qRgb(1, 2, 3));
+  EXPECT_TRUE(files.asked.empty());
+  EXPECT_EQ(card.Picture.Name, "set/h12.bmp");
 }
 
-TEST_F(FixtureSet, AMissingFaceStopsTheOperationWithTheFileNamed) {
+TEST(CardFace, AMissingFaceStopsTheOperationWithTheFileNamed) {
+  FakePictureFiles files;
+  files.missing = {"set/c2.bmp"};
+  UsePictureFiles use(files);
   TCard card;
-  card.CardValue = 2;  // c2.bmp is not in this set
+  card.CardValue = 2;
   try {
     card.SetFace();
     FAIL() << "no error for a missing face";
@@ -170,22 +97,27 @@ TEST_F(FixtureSet, AMissingFaceStopsTheOperationWithTheFileNamed) {
     EXPECT_NE(std::string(e.what()).find("set/c2.bmp"), std::string::npos) << e.what();
   }
   EXPECT_EQ(card.ImageName, "c2.bmp");
+  EXPECT_EQ(card.Picture.Name, "set/d1.bmp") << "the sprite keeps what it showed";
 }
 
-TEST_F(FixtureSet, TheStartCheckNamesTheFirstMissingFileAndReadsNoFurther) {
-  EXPECT_EQ(ReadCardSet(), QDir::current().absoluteFilePath("set/back.bmp").toStdString());
-  EXPECT_EQ(vcl::PictureCache::FileReads(), 0);
-  QImage(71, 96, QImage::Format_RGB32).save("set/back.bmp", "BMP");
-  EXPECT_EQ(ReadCardSet(), QDir::current().absoluteFilePath("set/c1.bmp").toStdString());
-  EXPECT_EQ(vcl::PictureCache::FileReads(), 1);
-}
-
-TEST_F(FixtureSet, TheMainWindowReportsAMissingBackWhenItBuildsTheTable) {
+TEST(CardFace, TheMainWindowReportsAMissingBackWhenItBuildsTheTable) {
+  FakePictureFiles files;
+  files.missing = {"set/back.bmp"};
+  UsePictureFiles use(files);
   FakeWindows windows;
   FakeClock clock;
   FakeSound sound;
   TTarmelune form(windows, clock, sound);
-  EXPECT_THROW(form.FormCreate(), vcl::EFOpenError);  // set/back.bmp is missing here
+  EXPECT_THROW(form.FormCreate(), vcl::EFOpenError);
+}
+
+// The title picture is made of the left strips of the Ace to 4 of diamonds as they lie fanned in the upper row.
+TEST(CardFace, TheTitlePictureIsTheLeftStripsOfFourDiamonds) {
+  TestTable t;
+  const std::vector<vcl::TPicture::Strip> strips{
+      {"set/d1.bmp", 0, 16}, {"set/d2.bmp", 16, 16}, {"set/d3.bmp", 32, 16}, {"set/d4.bmp", 48, 16}};
+  EXPECT_EQ(t.form->Image1->Picture.Strips, strips);
+  EXPECT_TRUE(t.form->Image1->Picture.Name.empty());
 }
 
 }  // namespace

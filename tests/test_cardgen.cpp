@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -176,6 +177,40 @@ TEST_F(CardSetTest, EveryCardLooksDifferent) {
     for (std::size_t j = i + 1; j < faces.size(); ++j)
       EXPECT_NE(Image(faces[i].name), Image(faces[j].name))
           << faces[i].name.toStdString() << " vs " << faces[j].name.toStdString();
+  }
+}
+
+// Drawn at any size for a larger table: at scale 1 the stored pictures; larger, the same design with its lines and
+// glyphs at that size: the size rounded, an opaque edge all round, the suit's ink exact and no other suit's ink, the
+// indices in both corners, and no card like another.
+TEST_F(CardSetTest, DrawnAtAnySizeTheSameDesign) {
+  std::vector<QString> names{QStringLiteral("back.bmp")};
+  for (const Face& face : AllFaces()) names.push_back(face.name);
+  for (const QString& name : names) EXPECT_EQ(DrawCard(name, 1.0), Image(name)) << name.toStdString();
+  EXPECT_TRUE(DrawCard(QStringLiteral("x1.bmp"), 2.0).isNull());
+  EXPECT_TRUE(DrawCard(QStringLiteral("h1.bmp"), 0.0).isNull());
+
+  for (const double scale : {0.8, 1.5, 2.0, 3.3}) {
+    SCOPED_TRACE(scale);
+    const QSize size(int(std::lround(71 * scale)), int(std::lround(96 * scale)));
+    std::map<QString, QImage> drawn;
+    for (const QString& name : names) drawn[name] = DrawCard(name, scale);
+    for (const Face& face : AllFaces()) {
+      const QImage& image = drawn[face.name];
+      ASSERT_EQ(image.size(), size) << face.name.toStdString();
+      EXPECT_EQ(image.pixel(0, size.height() / 2) | 0xFF000000u, qRgb(120, 120, 120));
+      EXPECT_EQ(image.pixel(size.width() - 1, 0) | 0xFF000000u, qRgb(120, 120, 120));
+      EXPECT_FALSE(Contains(image, kTableGreen)) << face.name.toStdString();
+      const QRgb own = face.red ? kRed : kBlack;
+      EXPECT_FALSE(Contains(image, face.red ? kBlack : kRed)) << face.name.toStdString();
+      const int cw = int(13 * scale), ch = int(23 * scale);
+      EXPECT_TRUE(ContainsIn(image, own, QRect(1, 1, cw, ch))) << face.name.toStdString();
+      EXPECT_TRUE(ContainsIn(image, own, QRect(size.width() - 1 - cw, size.height() - 1 - ch, cw, ch)))
+          << face.name.toStdString();
+    }
+    for (std::size_t i = 0; i < names.size(); ++i)
+      for (std::size_t j = i + 1; j < names.size(); ++j)
+        EXPECT_NE(drawn[names[i]], drawn[names[j]]) << names[i].toStdString() << " " << names[j].toStdString();
   }
 }
 

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+
 namespace {
 
 TEST(MainWindow, FirstStartShowsTheTitleWithTheMenuInItsStartState) {
@@ -10,8 +13,22 @@ TEST(MainWindow, FirstStartShowsTheTitleWithTheMenuInItsStartState) {
   TTarmelune& f = *t.form;
   EXPECT_EQ(f.Caption, "Tarmelune");
   EXPECT_EQ(f.Color, 0x008000u);
-  for (vcl::TMenuItem* item : {f.erweitert, f.auchaufLeer, f.beimBeendenspeichern1, f.engeAuslage1, f.nachnamenfragen})
+  for (vcl::TMenuItem* item :
+       {f.erweitert, f.auchaufLeer, f.beimBeendenspeichern1, f.engeAuslage1, f.nachnamenfragen, f.anpassen1})
     EXPECT_FALSE(item->Checked) << item->Name;
+  // The fit option is the last item above the divider, with an accelerator of its own in its menu.
+  EXPECT_EQ(f.anpassen1->Caption, "Tisch ans Fenster an&passen");
+  const auto& options = f.Option1->Items;
+  ASSERT_GE(options.size(), 2u);
+  EXPECT_EQ(options[options.size() - 3].get(), f.anpassen1);
+  EXPECT_EQ(options[options.size() - 2].get(), f.N1);
+  std::string letters;
+  for (const auto& item : options)
+    if (const auto amp = item->Caption.find('&'); amp != std::string::npos)
+      letters += char(std::tolower(static_cast<unsigned char>(item->Caption[amp + 1])));
+  std::string unique = letters;
+  std::sort(unique.begin(), unique.end());
+  EXPECT_EQ(std::unique(unique.begin(), unique.end()), unique.end()) << letters;
   EXPECT_FALSE(f.zurcknehmen1->Enabled);
   EXPECT_FALSE(f.Statistik1->Enabled);
   EXPECT_FALSE(f.N1->Enabled);
@@ -42,7 +59,7 @@ TEST(MainWindow, EachOptionTogglesOnItsOwn) {
   ScratchDir dir;  // unticking "beim Beenden speichern" writes the save file
   TestTable t;
   TTarmelune& f = *t.form;
-  vcl::TMenuItem* options[] = {f.erweitert, f.auchaufLeer, f.nachnamenfragen, f.beimBeendenspeichern1};
+  vcl::TMenuItem* options[] = {f.erweitert, f.auchaufLeer, f.nachnamenfragen, f.beimBeendenspeichern1, f.anpassen1};
   for (vcl::TMenuItem* flipped : options) {
     flipped->Click();
     for (vcl::TMenuItem* other : options) EXPECT_EQ(other->Checked, other == flipped) << other->Name;

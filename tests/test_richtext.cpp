@@ -2,7 +2,7 @@
 #include "dialogs/BuiltinTexts.h"
 #include "dialogs/TextWindow.h"
 #include "platform/Cp1252.h"
-#include "platform/RichText.h"
+#include "platform/RichTextDocument.h"
 
 #include <QFont>
 #include <QString>

@@ -2,6 +2,7 @@
 #include "app/MainWindow.h"
 #include "dialogs/StatistikDialog.h"
 #include "platform/German.h"
+#include "platform/PictureCache.h"
 #include "platform/Style.h"
 #include "tests/TestSupport.h"
 
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -48,6 +50,7 @@ struct WindowFixture : ::testing::Test {
 
   QWidget* Viewport() { return window->View()->viewport(); }
   QImage Shot() { return Viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+  static QImage Pixels(const vcl::TImage* c) { return vcl::PictureCache::Pixels(c->Picture); }
   QAction* Action(const QString& text) {
     for (QAction* top : window->menuBar()->actions())
       for (QAction* a : top->menu()->actions())
@@ -75,10 +78,13 @@ TEST_F(WindowFixture, TitleScreenIsPaintedAtTheTablePositions) {
   TCard* king = form->Cards[13];
   ASSERT_EQ(king->Left, 224);
   ASSERT_EQ(king->Top, 132);
-  EXPECT_EQ(shot.copy(224, 132, 16, 96), king->Picture.copy(0, 0, 16, 96));
-  EXPECT_EQ(shot.copy(240, 120, 64, 96), form->Image1->Picture);
+  EXPECT_EQ(shot.copy(224, 132, 16, 96), vcl::PictureCache::Load("set/c13.bmp").copy(0, 0, 16, 96));
+  // The title picture: the left strips of the Ace to 4 of diamonds.
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(shot.copy(240 + 16 * i, 120, 16, 96),
+              vcl::PictureCache::Load("set/d" + std::to_string(i + 1) + ".bmp").copy(0, 0, 16, 96));
   // The stock sprite shows the back at the stock's place; the upper title row covers its lowest eight rows.
-  EXPECT_EQ(shot.copy(896, 32, 71, 88), form->Kartenstapel->Picture.copy(0, 0, 71, 88));
+  EXPECT_EQ(shot.copy(896, 32, 71, 88), vcl::PictureCache::Load("set/back.bmp").copy(0, 0, 71, 88));
   // The menu carries the captions and the start states.
   ASSERT_NE(Action("&zurücknehmen"), nullptr);
   EXPECT_FALSE(Action("&zurücknehmen")->isEnabled());
@@ -125,7 +131,7 @@ TEST_F(WindowFixture, DealAndMoveByTwoClicksAtCardPixels) {
   EXPECT_EQ(form->G->MoveCount, 1);
   EXPECT_EQ(form->Zugzahllabel->Caption, "1");
   EXPECT_TRUE(Action("&zurücknehmen")->isEnabled());
-  EXPECT_EQ(Shot().copy(sprite->Left, sprite->Top, 71, 96), sprite->Picture);
+  EXPECT_EQ(Shot().copy(sprite->Left, sprite->Top, 71, 96), Pixels(sprite));
 }
 
 // A long column fans out and folds back on screen, in both layouts, at the cells' pixel positions.
@@ -154,7 +160,7 @@ TEST_F(WindowFixture, LongColumnFansAndFoldsBackOnScreen) {
     if (const QByteArray dir = qgetenv("TARMELUNE_SHOT_DIR"); !dir.isEmpty())
       shot.save(QString(dir) + (narrow ? "/fan-narrow.png" : "/fan-normal.png"));
     // The fan card is on top: its whole face shows at its place.
-    EXPECT_EQ(shot.copy(sprite->Left, sprite->Top, 71, 96), sprite->Picture);
+    EXPECT_EQ(shot.copy(sprite->Left, sprite->Top, 71, 96), Pixels(sprite));
 
     // Taking the fan card and the pivot folds the column back: it is no longer fanned, the thresholds return.
     t.TakeCard(20, 3);
@@ -169,7 +175,7 @@ TEST_F(WindowFixture, LongColumnFansAndFoldsBackOnScreen) {
     window->View()->Refresh();
     QApplication::processEvents();
     const int32_t last = t.Grid[18][3];
-    EXPECT_EQ(Shot().copy(form->Geo.ColumnX(3), form->Geo.RowY(18), 71, 96), form->Cards[last]->Picture);
+    EXPECT_EQ(Shot().copy(form->Geo.ColumnX(3), form->Geo.RowY(18), 71, 96), Pixels(form->Cards[last]));
     // Back to the stock for the next round: the cards taken are simply left hidden.
   }
 }
@@ -521,8 +527,10 @@ TEST(StatisticsWindow, BookedWinsAndLossesShowWithTheirColours) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The window tests run without a display unless one is asked for.
+  // The window tests run without a display unless one is asked for, and keep the window's settings to themselves.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QTemporaryDir config;
+  qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
   QApplication app(argc, argv);
   UseGerman();  // as the program does
   InstallOkGlyph();

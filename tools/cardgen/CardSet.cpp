@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace cardset {
@@ -126,6 +128,24 @@ class Mask {
   std::vector<std::uint8_t> bits_;
 };
 
+// The size a card is drawn at: every length of the design is in pixels of the 71 × 96 card and is scaled from
+// there, so the set drawn at scale 1 is the one stored in the files.
+struct Scale {
+  double s = 1.0;
+  int W = kCardWidth;
+  int H = kCardHeight;
+
+  explicit Scale(double scale) : s(scale), W(Px(kCardWidth)), H(Px(kCardHeight)) {}
+  int Px(double v) const { return static_cast<int>(std::lround(v * s)); }
+  int Line() const { return std::max(1, Px(1)); }  // width of a one-pixel line of the design
+};
+
+// Stamps a mask and the same turned round about the card's centre, as a double-ended card shows it.
+void StampTwice(Mask& ink, const Mask& m, int left, int top) {
+  ink.stamp(m, left, top);
+  ink.stamp(m.rotated180(), ink.width() - left - m.width(), ink.height() - top - m.height());
+}
+
 // Suit symbols in a unit square; callers scale them to the pip box.
 QPainterPath SuitPath(Suit suit) {
   QPainterPath path;
@@ -178,15 +198,15 @@ QFont IndexFont(int pixelSize) {
 }
 
 // The text's glyphs, cropped to their ink.
-Mask TextMask(const QString& text, const QFont& font) {
-  QImage canvas(96, 64, QImage::Format_ARGB32_Premultiplied);
+Mask TextMask(const QString& text, const QFont& font, const Scale& sc) {
+  QImage canvas(sc.Px(96), sc.Px(64), QImage::Format_ARGB32_Premultiplied);
   canvas.fill(Qt::transparent);
   {
     QPainter painter(&canvas);
     painter.setRenderHint(QPainter::TextAntialiasing, false);
     painter.setFont(font);
     painter.setPen(Qt::black);
-    painter.drawText(QPointF(16, 48), text);
+    painter.drawText(QPointF(sc.Px(16), sc.Px(48)), text);
   }
   return Mask::FromAlpha(canvas).cropped();
 }
@@ -204,19 +224,19 @@ struct Glyphs {
 constexpr int kPipW = 11;
 constexpr int kPipH = 12;
 
-Glyphs MakeGlyphs() {
+Glyphs MakeGlyphs(const Scale& sc) {
   Glyphs g;
   for (std::size_t i = 0; i < kSuits.size(); ++i) {
-    g.pip[i] = PipMask(kSuits[i], kPipW, kPipH);
-    g.smallPip[i] = PipMask(kSuits[i], 7, 8);
-    g.acePip[i] = PipMask(kSuits[i], 27, 30);
-    g.courtPip[i] = PipMask(kSuits[i], 9, 10);
+    g.pip[i] = PipMask(kSuits[i], sc.Px(kPipW), sc.Px(kPipH));
+    g.smallPip[i] = PipMask(kSuits[i], sc.Px(7), sc.Px(8));
+    g.acePip[i] = PipMask(kSuits[i], sc.Px(27), sc.Px(30));
+    g.courtPip[i] = PipMask(kSuits[i], sc.Px(9), sc.Px(10));
   }
   for (int rank = 1; rank <= 13; ++rank) {
-    g.rank[static_cast<std::size_t>(rank)] = TextMask(RankText(rank), IndexFont(12));
+    g.rank[static_cast<std::size_t>(rank)] = TextMask(RankText(rank), IndexFont(sc.Px(12)), sc);
   }
   for (int rank = 11; rank <= 13; ++rank)
-    g.courtLetter[static_cast<std::size_t>(rank)] = TextMask(RankText(rank), IndexFont(15));
+    g.courtLetter[static_cast<std::size_t>(rank)] = TextMask(RankText(rank), IndexFont(sc.Px(15)), sc);
   return g;
 }
 
@@ -224,18 +244,13 @@ std::size_t SuitIndex(Suit suit) { return static_cast<std::size_t>(suit); }
 
 // White card with a grey edge. The corners are square: a sprite is drawn opaque, so any pixel left in the
 // table's colour would show as a speck wherever the card lies over another.
-QImage BlankCard() {
-  QImage card(kCardWidth, kCardHeight, QImage::Format_RGB32);
-  card.fill(kPaper);
-  const int r = kCardWidth - 1;
-  const int b = kCardHeight - 1;
-  for (int x = 0; x <= r; ++x) {
-    card.setPixel(x, 0, kEdge);
-    card.setPixel(x, b, kEdge);
-  }
-  for (int y = 0; y <= b; ++y) {
-    card.setPixel(0, y, kEdge);
-    card.setPixel(r, y, kEdge);
+QImage BlankCard(const Scale& sc) {
+  QImage card(sc.W, sc.H, QImage::Format_RGB32);
+  card.fill(kEdge);
+  const int e = sc.Line();
+  for (int y = e; y < sc.H - e; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(card.scanLine(y));
+    std::fill(line + e, line + sc.W - e, kPaper);
   }
   return card;
 }
@@ -255,26 +270,24 @@ void KeepInkColoursFree(QImage& art) {
 }
 
 void ApplyInk(QImage& card, const Mask& ink, QRgb colour) {
-  for (int y = 0; y < card.height(); ++y)
+  for (int y = 0; y < card.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(card.scanLine(y));
     for (int x = 0; x < card.width(); ++x)
-      if (ink.at(x, y)) card.setPixel(x, y, colour);
+      if (ink.at(x, y)) line[x] = colour;
+  }
 }
 
 // Rank over a small pip in the top-left corner, and the same turned round in the bottom-right.
-void AddCornerIndex(Mask& ink, const Glyphs& g, Suit suit, int rank) {
-  constexpr int kColumnLeft = 2;
-  constexpr int kColumnWidth = 10;
-  constexpr int kTop = 4;
+void AddCornerIndex(Mask& ink, const Glyphs& g, Suit suit, int rank, const Scale& sc) {
+  const int columnLeft = sc.Px(2);
+  const int columnWidth = sc.Px(10);
+  const int top = sc.Px(4);
   const Mask& text = g.rank[static_cast<std::size_t>(rank)];
   const Mask& pip = g.smallPip[SuitIndex(suit)];
 
-  Mask corner(kCardWidth, kCardHeight);
-  corner.stamp(text, kColumnLeft + (kColumnWidth - text.width() + 1) / 2, kTop);
-  const int pipTop = kTop + g.rank[13].height() + 3;
-  corner.stamp(pip, kColumnLeft + (kColumnWidth - pip.width() + 1) / 2, pipTop);
-
-  ink.stamp(corner, 0, 0);
-  ink.stamp(corner.rotated180(), 0, 0);
+  StampTwice(ink, text, columnLeft + (columnWidth - text.width() + 1) / 2, top);
+  const int pipTop = top + g.rank[13].height() + sc.Px(3);
+  StampTwice(ink, pip, columnLeft + (columnWidth - pip.width() + 1) / 2, pipTop);
 }
 
 struct PipSpot {
@@ -325,13 +338,15 @@ std::vector<PipSpot> PipLayout(int rank) {
   }
 }
 
-void AddPips(Mask& ink, const Glyphs& g, Suit suit, int rank) {
+void AddPips(Mask& ink, const Glyphs& g, Suit suit, int rank, const Scale& sc) {
   const Mask& pip = g.pip[SuitIndex(suit)];
   for (const PipSpot& spot : PipLayout(rank)) {
-    Mask one(kCardWidth, kCardHeight);
-    one.stamp(pip, spot.centreX - kPipW / 2, spot.top);
-    ink.stamp(one, 0, 0);
-    if (spot.pairedBelow) ink.stamp(one.rotated180(), 0, 0);
+    const int left = sc.Px(spot.centreX) - pip.width() / 2;
+    const int top = sc.Px(spot.top);
+    if (spot.pairedBelow)
+      StampTwice(ink, pip, left, top);
+    else
+      ink.stamp(pip, left, top);
   }
 }
 
@@ -499,11 +514,12 @@ void DrawJack(QPainter& p) {
 }
 
 // One half of the court picture in colour (frame interior, upper half).
-QImage CourtHalfArt(int rank) {
-  QImage half(kFrameW, kHalfH, QImage::Format_RGB32);
+QImage CourtHalfArt(int rank, const Scale& sc) {
+  QImage half(sc.Px(kFrameW), sc.Px(kHalfH), QImage::Format_RGB32);
   half.fill(kBackdrop);
   QPainter p(&half);
   p.setRenderHint(QPainter::Antialiasing, true);
+  p.scale(double(half.width()) / kFrameW, double(half.height()) / kHalfH);
   switch (rank) {
     case 11: DrawJack(p); break;
     case 12: DrawQueen(p); break;
@@ -513,50 +529,57 @@ QImage CourtHalfArt(int rank) {
   return half;
 }
 
-void AddCourtPicture(QImage& card, Mask& ink, const Glyphs& g, Suit suit, int rank) {
-  const QImage half = CourtHalfArt(rank);
+void AddCourtPicture(QImage& card, Mask& ink, const Glyphs& g, Suit suit, int rank, const Scale& sc) {
+  const QImage half = CourtHalfArt(rank, sc);
   const QImage lower = half.mirrored(true, true);
-  for (int y = 0; y < kHalfH; ++y)
-    for (int x = 0; x < kFrameW; ++x) {
-      card.setPixel(kFrameLeft + x, kFrameTop + y, half.pixel(x, y));
-      card.setPixel(kFrameLeft + x, kFrameTop + kHalfH + y, lower.pixel(x, y));
-    }
+  // The frame's corner and size on this card; the lower half is the upper one turned round about the card's centre.
+  const int frameLeft = sc.Px(kFrameLeft);
+  const int frameTop = sc.Px(kFrameTop);
+  const int frameW = half.width();
+  const int halfH = half.height();
+  const int lowerTop = sc.H - frameTop - halfH;
+  for (int y = 0; y < halfH; ++y) {
+    auto* upperLine = reinterpret_cast<QRgb*>(card.scanLine(frameTop + y)) + frameLeft;
+    auto* lowerLine = reinterpret_cast<QRgb*>(card.scanLine(lowerTop + y)) + (sc.W - frameLeft - frameW);
+    const auto* from = reinterpret_cast<const QRgb*>(half.constScanLine(y));
+    const auto* turned = reinterpret_cast<const QRgb*>(lower.constScanLine(y));
+    std::copy(from, from + frameW, upperLine);
+    std::copy(turned, turned + frameW, lowerLine);
+  }
 
   // Frame line and the suit pip and court letter inside it are ink.
-  Mask upper(kCardWidth, kCardHeight);
-  for (int x = kFrameLeft; x < kFrameLeft + kFrameW; ++x) upper.set(x, kFrameTop);
-  for (int y = kFrameTop; y < kFrameTop + kHalfH; ++y) {
-    upper.set(kFrameLeft, y);
-    upper.set(kFrameLeft + kFrameW - 1, y);
-  }
+  const int e = sc.Line();
+  Mask upper(frameW, halfH);
+  for (int y = 0; y < halfH; ++y)
+    for (int x = 0; x < frameW; ++x)
+      if (y < e || x < e || x >= frameW - e) upper.set(x, y);
   const Mask& pip = g.courtPip[SuitIndex(suit)];
-  upper.stamp(pip, kFrameLeft + 2, kFrameTop + 3);
+  upper.stamp(pip, sc.Px(2), sc.Px(3));
   const Mask& letter = g.courtLetter[static_cast<std::size_t>(rank)];
-  upper.stamp(letter, kFrameLeft + 2 + (pip.width() - letter.width()) / 2, kFrameTop + 3 + pip.height() + 2);
-  ink.stamp(upper, 0, 0);
-  ink.stamp(upper.rotated180(), 0, 0);
+  upper.stamp(letter, sc.Px(2) + (pip.width() - letter.width()) / 2, sc.Px(3) + pip.height() + sc.Px(2));
+  StampTwice(ink, upper, frameLeft, frameTop);
 }
 
-QImage RenderFace(const Glyphs& g, Suit suit, int rank) {
-  QImage card = BlankCard();
-  Mask ink(kCardWidth, kCardHeight);
-  AddCornerIndex(ink, g, suit, rank);
+QImage RenderFace(const Glyphs& g, Suit suit, int rank, const Scale& sc) {
+  QImage card = BlankCard(sc);
+  Mask ink(sc.W, sc.H);
+  AddCornerIndex(ink, g, suit, rank, sc);
   if (rank == 1) {
     const Mask& ace = g.acePip[SuitIndex(suit)];
-    ink.stamp(ace, (kCardWidth - ace.width()) / 2, (kCardHeight - ace.height()) / 2);
+    ink.stamp(ace, (sc.W - ace.width()) / 2, (sc.H - ace.height()) / 2);
   } else if (rank <= 10) {
-    AddPips(ink, g, suit, rank);
+    AddPips(ink, g, suit, rank, sc);
   } else {
-    AddCourtPicture(card, ink, g, suit, rank);
+    AddCourtPicture(card, ink, g, suit, rank, sc);
   }
   KeepInkColoursFree(card);
   ApplyInk(card, ink, InkOf(suit));
   return card;
 }
 
-// A blue lattice inside a white margin.
-QImage RenderBack() {
-  QImage card = BlankCard();
+// A blue lattice inside a white margin. Larger than the design, each pixel shows the design's pixel it lies in.
+QImage RenderBack(const Scale& sc) {
+  QImage card = BlankCard(sc);
   const QRgb field = qRgb(28, 64, 156);
   const QRgb lattice = qRgb(110, 150, 226);
   const QRgb knot = qRgb(232, 200, 80);
@@ -564,8 +587,10 @@ QImage RenderBack() {
   constexpr int kMargin = 4;
   const int right = kCardWidth - 1 - kMargin;
   const int bottom = kCardHeight - 1 - kMargin;
-  for (int y = kMargin; y <= bottom; ++y)
-    for (int x = kMargin; x <= right; ++x) {
+  for (int dy = sc.Px(kMargin); dy < sc.H - sc.Px(kMargin); ++dy)
+    for (int dx = sc.Px(kMargin); dx < sc.W - sc.Px(kMargin); ++dx) {
+      const int x = std::clamp(int((dx + 0.5) / sc.s), kMargin, right);
+      const int y = std::clamp(int((dy + 0.5) / sc.s), kMargin, bottom);
       QRgb c = field;
       const bool onEdge = x == kMargin || y == kMargin || x == right || y == bottom;
       const bool onRim = x == kMargin + 2 || y == kMargin + 2 || x == right - 2 || y == bottom - 2;
@@ -581,7 +606,7 @@ QImage RenderBack() {
         c = knot;
       else if (inside && (a <= 1 || b <= 1))
         c = lattice;
-      card.setPixel(x, y, c);
+      card.setPixel(dx, dy, c);
     }
   KeepInkColoursFree(card);
   return card;
@@ -602,7 +627,8 @@ bool WriteCardSet(const QString& dir, QString* error) {
   const QString setDir = QDir(dir).filePath(QStringLiteral("set"));
   if (!QDir().mkpath(setDir)) return fail(QStringLiteral("%1: cannot create folder").arg(setDir));
 
-  const Glyphs glyphs = MakeGlyphs();
+  const Scale one(1.0);
+  const Glyphs glyphs = MakeGlyphs(one);
   for (int rank = 1; rank <= 13; ++rank)
     if (glyphs.rank[static_cast<std::size_t>(rank)].empty())
       return fail(QStringLiteral("no usable font: the card index \"%1\" draws nothing").arg(RankText(rank)));
@@ -611,10 +637,27 @@ bool WriteCardSet(const QString& dir, QString* error) {
   for (Suit suit : kSuits)
     for (int rank = 1; rank <= 13; ++rank) {
       const QString name = QStringLiteral("%1%2.bmp").arg(LetterOf(suit)).arg(rank);
-      if (!WriteBmp24(RenderFace(glyphs, suit, rank), QDir(setDir).filePath(name), &writeError))
+      if (!WriteBmp24(RenderFace(glyphs, suit, rank, one), QDir(setDir).filePath(name), &writeError))
         return fail(writeError);
     }
-  if (!WriteBmp24(RenderBack(), QDir(setDir).filePath(QStringLiteral("back.bmp")), &writeError))
+  if (!WriteBmp24(RenderBack(one), QDir(setDir).filePath(QStringLiteral("back.bmp")), &writeError))
     return fail(writeError);
   return true;
+}
+
+QImage DrawCard(const QString& fileName, double scale) {
+  using namespace cardset;
+  if (!QGuiApplication::instance() || !(scale > 0.0) || scale > 64.0) return {};
+  const Scale sc(scale);
+  if (fileName == QStringLiteral("back.bmp")) return RenderBack(sc);
+  // The glyphs of the last size asked for: a table asks for one size at a time.
+  static std::unique_ptr<std::pair<double, Glyphs>> glyphs;
+  for (Suit suit : kSuits)
+    for (int rank = 1; rank <= 13; ++rank) {
+      if (fileName != QStringLiteral("%1%2.bmp").arg(LetterOf(suit)).arg(rank)) continue;
+      if (!glyphs || glyphs->first != scale)
+        glyphs = std::make_unique<std::pair<double, Glyphs>>(scale, MakeGlyphs(sc));
+      return RenderFace(glyphs->second, suit, rank, sc);
+    }
+  return {};
 }

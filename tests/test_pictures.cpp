@@ -1,0 +1,161 @@
+// The window's picture cache: the card set read once at start and shared, the masks of marked cards, the title
+// strips, and what a missing or unreadable file reports.
+#include "platform/PictureCache.h"
+#include "table/Card.h"
+#include "tests/TestSupport.h"
+
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+// A start reads each picture of the set once, whether the start check read it ahead or the table asked first;
+// deals, marks and moves read none again, and the sprites of one face share its pixels, plain and marked.
+TEST(PictureCache, EachFileIsReadOnceAndSharedByEverySpriteOfItsFace) {
+  UsePictureFiles use(vcl::PictureCache::Files());
+  for (bool checked : {true, false}) {
+    SCOPED_TRACE(checked ? "start check first" : "table first");
+    vcl::PictureCache::Clear();
+    if (checked) {
+      EXPECT_EQ(vcl::PictureCache::ReadAll(CardSetFiles()), "");
+    }
+    TestTable t;
+    EXPECT_EQ(vcl::PictureCache::FileReads(), 53);
+    t.Deal(17);
+    t.Click(t.CX(37), t.CY(37));
+    t.Click(t.CX(41), t.CY(41));
+    t.Click(t.CX(33), t.CY(33));
+    t.Click(t.CX(33), t.CY(33));
+    t.form->engeAuslage1->Click();
+    EXPECT_EQ(vcl::PictureCache::FileReads(), 53);
+
+    std::array<TCard*, 53> first{};
+    for (int32_t i = 1; i <= 104; ++i) {
+      TCard* card = t.form->Cards[i];
+      TCard*& twin = first[card->CardValue];
+      if (!twin) {
+        twin = card;
+        continue;
+      }
+      auto key = [](const TCard* c) { return vcl::PictureCache::Pixels(c->Picture).cacheKey(); };
+      EXPECT_EQ(key(card), key(twin)) << card->ImageName;
+      card->MarkCard();
+      twin->MarkCard();
+      EXPECT_EQ(key(card), key(twin)) << card->ImageName;
+    }
+    EXPECT_EQ(vcl::PictureCache::FileReads(), 53);
+  }
+}
+
+// Runs a test in a directory of its own, with a card set made of a few hand-drawn faces. The pictures read so far
+// came from another directory.
+class FixtureSet : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vcl::PictureCache::Clear();
+    old_ = std::filesystem::current_path();
+    ASSERT_TRUE(dir_.isValid());
+    QDir(dir_.path()).mkdir("set");
+    std::filesystem::current_path(dir_.path().toStdString());
+    // A tiny "Queen of hearts": pure red ink, white ground, a black line and an off-red pixel that is no ink.
+    queen_ = QImage(71, 96, QImage::Format_RGB32);
+    queen_.fill(qRgb(255, 255, 255));
+    for (int x = 10; x < 20; ++x) queen_.setPixel(x, 10, qRgb(255, 0, 0));
+    queen_.setPixel(30, 30, qRgb(0, 0, 0));
+    queen_.setPixel(31, 30, qRgb(254, 0, 0));
+    ASSERT_TRUE(queen_.save("set/h12.bmp", "BMP"));
+    ASSERT_TRUE(queen_.save("set/d1.bmp", "BMP"));
+    QImage spade(71, 96, QImage::Format_RGB32);
+    spade.fill(qRgb(255, 255, 255));
+    spade.setPixel(5, 5, qRgb(0, 0, 0));
+    ASSERT_TRUE(spade.save("set/s1.bmp", "BMP"));
+  }
+  void TearDown() override {
+    std::filesystem::current_path(old_);
+    vcl::PictureCache::Clear();
+  }
+
+  UsePictureFiles use_{vcl::PictureCache::Files()};
+  QImage queen_;
+
+ private:
+  std::filesystem::path old_;
+  QTemporaryDir dir_;
+};
+
+TEST_F(FixtureSet, MarkedQueenOfHeartsIsWhiteExactlyWhereTheInkIsPureRed) {
+  TCard card;
+  card.CardValue = 38;
+  card.SetFace();
+  card.MarkCard();
+  const QImage p = vcl::PictureCache::Pixels(card.Picture);
+  EXPECT_EQ(p.pixel(10, 10), qRgb(255, 255, 255));  // ink
+  EXPECT_EQ(p.pixel(19, 10), qRgb(255, 255, 255));
+  EXPECT_EQ(p.pixel(0, 0), qRgb(0, 0, 0));  // white ground
+  EXPECT_EQ(p.pixel(30, 30), qRgb(0, 0, 0));
+  EXPECT_EQ(p.pixel(31, 30), qRgb(0, 0, 0));  // almost red is not the ink
+  card.UnmarkCard();
+  EXPECT_EQ(vcl::PictureCache::Pixels(card.Picture), queen_.convertToFormat(QImage::Format_RGB32));
+}
+
+TEST_F(FixtureSet, BlackSuitsMaskPureBlack) {
+  TCard card;
+  card.CardValue = 40;  // Ace of spades
+  card.SetFace();
+  card.MarkCard();
+  const QImage p = vcl::PictureCache::Pixels(card.Picture);
+  EXPECT_EQ(p.pixel(5, 5), qRgb(255, 255, 255));
+  EXPECT_EQ(p.pixel(6, 5), qRgb(0, 0, 0));
+}
+
+TEST_F(FixtureSet, AMissingFaceStopsTheOperationWithTheFileNamed) {
+  TCard card;
+  card.CardValue = 2;  // c2.bmp is not in this set
+  try {
+    card.SetFace();
+    FAIL() << "no error for a missing face";
+  } catch (const vcl::EFOpenError& e) {
+    EXPECT_STREQ(e.what(), "Datei \"set/c2.bmp\" kann nicht geöffnet werden.");
+  }
+  EXPECT_EQ(card.ImageName, "c2.bmp");
+  // An unreadable file is no picture either.
+  std::ofstream("set/c3.bmp") << "no bitmap";
+  card.CardValue = 3;
+  EXPECT_THROW(card.SetFace(), vcl::EFOpenError);
+}
+
+TEST_F(FixtureSet, TheStartCheckNamesTheFirstMissingFileAndReadsNoFurther) {
+  EXPECT_EQ(vcl::PictureCache::ReadAll(CardSetFiles()), QDir::current().absoluteFilePath("set/back.bmp").toStdString());
+  EXPECT_EQ(vcl::PictureCache::FileReads(), 0);
+  QImage(71, 96, QImage::Format_RGB32).save("set/back.bmp", "BMP");
+  EXPECT_EQ(vcl::PictureCache::ReadAll(CardSetFiles()), QDir::current().absoluteFilePath("set/c1.bmp").toStdString());
+  EXPECT_EQ(vcl::PictureCache::FileReads(), 1);
+}
+
+TEST_F(FixtureSet, TheMainWindowReportsAMissingBackWhenItBuildsTheTable) {
+  FakeWindows windows;
+  FakeClock clock;
+  FakeSound sound;
+  TTarmelune form(windows, clock, sound);
+  EXPECT_THROW(form.FormCreate(), vcl::EFOpenError);  // set/back.bmp is missing here
+}
+
+// The title picture: the left 16 columns of each of its bitmaps side by side.
+TEST_F(FixtureSet, StripsAreTheLeftColumnsOfTheirBitmapsSideBySide) {
+  vcl::TPicture title;
+  title.Strips = {{"set/h12.bmp", 0, 16}, {"set/s1.bmp", 16, 16}};
+  const QImage p = vcl::PictureCache::Pixels(title);
+  ASSERT_EQ(p.size(), QSize(32, 96));
+  EXPECT_EQ(p.copy(0, 0, 16, 96), queen_.convertToFormat(QImage::Format_RGB32).copy(0, 0, 16, 96));
+  EXPECT_EQ(p.pixel(16 + 5, 5), qRgb(0, 0, 0));
+  EXPECT_EQ(p.pixel(16 + 6, 5), qRgb(255, 255, 255));
+}
+
+}  // namespace
