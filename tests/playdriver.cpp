@@ -348,7 +348,6 @@ bool Driver::Plan() {
   line_.clear();
   lineNext_ = 0;
   if (r.verdict != Verdict::Winnable) {
-    if (std::getenv("PD_DEBUG")) std::printf("search failed: verdict %d takeBacks %d history %zu ext %d empty %d stock %d fam %d\n", int(r.verdict), takeBacks_, steps_.size(), G().Options.Extended, G().Options.DealOnEmpty, T().StockNext, T().FamiliesDone);
     takeBacks_ = 0;
     ++failedSearches_;
     return false;
