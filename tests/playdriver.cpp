@@ -1,12 +1,17 @@
-// Plays many numbered deals by seeded random pointer, key and menu events and checks the whole table after each.
+// Plays many numbered deals to their win by seeded random pointer, key and menu events around the solver's winning
+// lines, and checks the whole table after each event and the statistics after each win.
+#include "engine/Hint.h"
+#include "solver/Solver.h"
 #include "tests/TableOracle.h"
 #include "tests/TestSupport.h"
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,9 +21,62 @@ namespace {
 using vcl::TMouseButton;
 
 struct Options {
-  long deals = 20;
-  long events = 20000;
+  long deals = 20;       // games played to their end, won or abandoned
+  long events = 0;       // and at least this many events in all
+  long wins = 0;         // and at least this many won games
+  long minWins = 0;      // fewer won games than this fail the run
+  long nodes = 400000;   // the solver's budget for one search
   uint32_t seed = 1;
+};
+
+// The won/lost counts and the two record tables as the rules of the game describe them, kept beside the game's own
+// and compared with them after every event.
+struct Records {
+  struct Entry {
+    int32_t moves = 0;
+    std::string text;
+    bool operator==(const Entry&) const = default;
+  };
+  int32_t wins = 0, losses = 0;
+  std::array<Entry, 11> shortest;  // 1..10, fewest moves first; 1000 moves marks a free place
+  std::array<Entry, 6> longest;    // 1..5, most moves first; 0 moves marks a free place
+  int32_t bestMark = 0, longMark = 0;
+
+  Records() {
+    for (size_t i = 1; i <= 10; ++i) shortest[i] = {1000, ""};
+    for (size_t i = 1; i <= 5; ++i) longest[i] = {0, ""};
+  }
+
+  // A won game of `moves` moves named `head` ("Nr ", number, two spaces, stamp). The player is asked once, at the
+  // first place the game takes; with the input box the asking entry gets " - " and the name even when it is empty,
+  // the entry of the other table only a name that is not. Returns whether the player was asked.
+  bool Win(int32_t moves, const std::string& head, bool inputBox, const std::string& typed) {
+    ++wins;
+    bestMark = longMark = 0;
+    bool asked = false;
+    std::string name;
+    auto ask = [&](Entry& e) {
+      asked = true;
+      if (!inputBox) return;
+      name = typed;
+      e.text += " - " + name;
+    };
+    Entry carried{moves, head};
+    for (int32_t i = 1; i <= 10; ++i)
+      if (carried.moves <= shortest[static_cast<size_t>(i)].moves) {
+        if (bestMark == 0) bestMark = i;
+        if (!asked) ask(carried);
+        std::swap(carried, shortest[static_cast<size_t>(i)]);
+      }
+    carried = Entry{moves, name.empty() ? head : head + " - " + name};
+    for (int32_t i = 1; i <= 5; ++i)
+      if (carried.moves >= longest[static_cast<size_t>(i)].moves) {
+        if (longMark == 0) longMark = 10 + i;
+        if (!asked) ask(carried);
+        std::swap(carried, longest[static_cast<size_t>(i)]);
+      }
+    return asked;
+  }
 };
 
 // One recorded step and what the replay needs besides it: whether empty columns were served when it was dealt.
@@ -56,6 +114,30 @@ class Driver {
   bool newDeal_ = false;
   long saves_ = 0, deals_ = 0, events_ = 0, faults_ = 0, wins_ = 0, families_ = 0, moves_ = 0, undos_ = 0;
   long toDeal_ = 0;  // undos that went all the way back to the deal
+  long losses_ = 0, searches_ = 0, longGames_ = 0, asked_ = 0, gaveUpUnsolved_ = 0, gaveUpLong_ = 0;
+  int32_t mostMoves_ = 0;
+
+  // What the driver itself knows of the game: the statistics, the moves counted, the number dealt, and whether
+  // the game runs (from the deal to its win).
+  Records model_;
+  int32_t movesModel_ = 0, numberModel_ = 0;
+  bool running_ = false;
+  int32_t familiesBefore_ = 0;
+  std::string pendingName_;  // what the player types when the next record box asks
+  bool booked_ = false;      // a win was booked in this event
+
+  // The winning line being followed: still `takeBacks_` take-backs, then line_[lineNext_...]. It holds while the
+  // history has changed only by the driver's own steps (`version_` counts every change) and the rules are the same.
+  std::vector<core::Step> line_;
+  size_t lineNext_ = 0;
+  int takeBacks_ = 0;
+  long version_ = 0, planVersion_ = -1;
+  bool ownChange_ = false;
+  bool planExtended_ = false, planOnEmpty_ = false;
+  int failedSearches_ = 0;
+  // A long game: a step of the line and its take-back in turn, until the move count reaches padTo_.
+  int32_t padTo_ = 0;
+  bool padBack_ = false;
 
   // The button is down since `held_`; the point where the pointer is and where it is headed.
   bool held_ = false;
@@ -66,7 +148,6 @@ class Driver {
   std::vector<Step> steps_;
   std::vector<Replay> replays_;  // [k]: the table after the first k steps
   std::vector<std::string> dealt_, dealtModel_;
-  bool active_ = false;
   int32_t dealtNarrow_ = 0;
   std::string lastEvent_;
 
@@ -78,9 +159,23 @@ class Driver {
 
   void Deal();
   void AfterDeal();
+  void PlayGame();
+  // One event with everything that goes with it: the name the record box would get, the checks, the clock.
+  void Act(const std::function<void()>& action);
   void Event();
   void Check();
   void Fault(const std::string& what);
+
+  // Following the solver.
+  bool PlanHolds();
+  bool Plan();
+  void Follow();
+  void Pad();
+
+  // The win and the statistics.
+  std::string NextName();
+  void CheckBooking();
+  std::string StatisticsDifferences(bool withMarks);
 
   // Pointer and key events, as the window passes them on.
   void Down(int x, int y, bool dbl = false, TMouseButton b = TMouseButton::mbLeft) {
@@ -130,42 +225,257 @@ class Driver {
   bool ReplayStep(Replay& r, const Step& s, std::string& why);
   // Saves the game through the menu and loads it again; the table must come back the same, with nothing selected
   // or parked and an empty history. Saved during a selection, the parked pieces stay where they were parked.
-  void SaveAndLoad();
+  void SaveAndLoad(bool withStatistics = false);
   std::string saveDir_;
   bool fromLoad_ = false;  // the table that taking back ends at was loaded, not dealt
 };
 
 int Driver::Run() {
   const auto start = std::chrono::steady_clock::now();
-  const long perDeal = std::max(1L, (opt_.events + opt_.deals - 1) / std::max(1L, opt_.deals));
-  for (long d = 0; d < opt_.deals && faults_ < 20; ++d) {
-    Deal();
-    for (long e = 0; e < perDeal && faults_ < 20; ++e) {
-      Event();
-      ++events_;
-      Check();
-      t_.sound.played.clear();
-      t_.windows.log.clear();
-      if (R(8) == 0) t_.timer.Advance(1000, t_.form->Timer1);
-    }
+  while (faults_ < 20 && (deals_ < opt_.deals || events_ < opt_.events || wins_ < opt_.wins)) {
+    Act([this] { Deal(); });
+    PlayGame();
     if (held_) Up(px_, py_);
+    if (deals_ % 100 == 0) {
+      const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      std::printf("... deals %ld, won %ld, lost %ld, events %ld, time %.0f s, faults %ld\n", deals_, wins_, losses_,
+                  events_, secs, faults_);
+      std::fflush(stdout);
+    }
   }
   const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf(
-      "deals %ld, events %ld, time %.1f s, faults %ld (games won %ld, families removed %ld, moves %ld, take-backs "
-      "%ld, back to the deal %ld, saved and loaded %ld)\n",
-      deals_, events_, secs, faults_, wins_, families_, moves_, undos_, toDeal_, saves_);
+      "deals %ld, won %ld, lost %ld, events %ld, take-backs %ld (back to the deal %ld), saved and loaded %ld, "
+      "time %.1f s, faults %ld (families removed %ld, moves %ld, searches %ld, record boxes %ld, long games %ld, "
+      "most moves in a won game %d, given up unsolved %ld, too long %ld)\n",
+      deals_, wins_, losses_, events_, undos_, toDeal_, saves_, secs, faults_, families_, moves_, searches_, asked_,
+      longGames_, mostMoves_, gaveUpUnsolved_, gaveUpLong_);
   if (!saveDir_.empty()) std::filesystem::remove_all(saveDir_);
-  return faults_ ? 1 : 0;
+  if (wins_ < opt_.minWins) std::printf("only %ld games won, fewer than %ld\n", wins_, opt_.minWins);
+  return faults_ || wins_ < opt_.minWins ? 1 : 0;
+}
+
+void Driver::Act(const std::function<void()>& action) {
+  if (t_.windows.typedNames.empty()) {
+    pendingName_ = NextName();
+    t_.windows.typedNames.push_back(pendingName_);
+  }
+  action();
+  ++events_;
+  Check();
+  t_.sound.played.clear();
+  t_.windows.log.clear();
+  if (R(8) == 0) t_.timer.Advance(1000, t_.form->Timer1);
+  // Every booking is saved and loaded at once, the statistics compared field by field.
+  if (booked_) {
+    booked_ = false;
+    Act([this] {
+      lastEvent_ = "save and load after the win";
+      SaveAndLoad(true);
+    });
+  }
 }
 
 void Driver::Deal() {
   nextNumber_ = static_cast<int32_t>(R(65536)) - 32768;
-  G().Mische();
+  // A game given up counts as lost.
+  if (running_) ++model_.losses, ++losses_;
+  t_.clock.stamp = "Tisch " + std::to_string(deals_ + 1) + (Chance(50) ? " am Sonntag" : " früh um 5");
+  lastEvent_ = "new deal " + std::to_string(nextNumber_);
+  t_.form->Mische1->Click();
+  running_ = true;
+  numberModel_ = nextNumber_;
+  movesModel_ = 0;
   AfterDeal();
 }
 
-void Driver::SaveAndLoad() {
+void Driver::PlayGame() {
+  const long start = events_;
+  padTo_ = Chance(3) ? 900 + static_cast<int32_t>(R(200)) : 0;
+  padBack_ = false;
+  failedSearches_ = 0;
+  if (padTo_) ++longGames_;
+  // After the win a few more events, which must change nothing.
+  long afterWin = -1;
+  while (faults_ < 20) {
+    if (!running_) {
+      if (afterWin < 0) afterWin = R(6);
+      if (afterWin-- == 0) return;
+      Act([this] { Event(); });
+      continue;
+    }
+    // A game the solver finds no way through, or one that goes on too long, is given up by the next deal.
+    if (failedSearches_ >= 3) return void(++gaveUpUnsolved_);
+    if (events_ - start > 40000) return void(++gaveUpLong_);
+    if (held_) {
+      Act([this] { Event(); });
+    } else if (padBack_ || (padTo_ && G().MoveCount < padTo_)) {
+      Act([this] { Pad(); });
+    } else if (R(20000) == 0) {
+      return;  // now and then a game is given up on a whim
+    } else if (Chance(30)) {
+      Act([this] { Event(); });
+    } else {
+      Act([this] { Follow(); });
+    }
+  }
+}
+
+bool Driver::PlanHolds() {
+  return lineNext_ < line_.size() && planVersion_ == version_ && planExtended_ == G().Options.Extended &&
+         planOnEmpty_ == G().Options.DealOnEmpty;
+}
+
+// Asks the solver for a winning line from the table as it stands; when it finds none, from one of the tables
+// before the latest steps, reached by taking them back.
+bool Driver::Plan() {
+  using namespace tarmelune::solver;
+  ++searches_;
+  const uint64_t nodes = static_cast<uint64_t>(opt_.nodes);
+  Result r = Solve(hint::ProblemOf(G()), Limits{nodes, 0.0, nullptr});
+  takeBacks_ = 0;
+  if (r.verdict != Verdict::Winnable) {
+    // Lost, or too tangled for the budget: the detours since are what a player would take back first.
+    const std::vector<Problem> earlier = hint::EarlierProblems(G(), 30);
+    for (size_t i = 0; i < earlier.size(); ++i) {
+      r = Solve(earlier[i], Limits{nodes / 8, 0.0, nullptr});
+      if (r.verdict == Verdict::Winnable) {
+        takeBacks_ = static_cast<int>(i + 1);
+        break;
+      }
+    }
+  }
+  line_.clear();
+  lineNext_ = 0;
+  if (r.verdict != Verdict::Winnable) {
+    takeBacks_ = 0;
+    ++failedSearches_;
+    return false;
+  }
+  line_ = std::move(r.line);
+  planVersion_ = version_;
+  planExtended_ = G().Options.Extended;
+  planOnEmpty_ = G().Options.DealOnEmpty;
+  failedSearches_ = 0;
+  return true;
+}
+
+// The next step of the winning line, played as a player's clicks; without a line, a random event.
+void Driver::Follow() {
+  if (G().SelectedCard > 0) {
+    // The solver reads a table without a selection.
+    lastEvent_ = "Escape before the search";
+    return t_.form->KeyEscape();
+  }
+  if (!PlanHolds() && !Plan()) return Event();
+  if (takeBacks_ > 0) {
+    --takeBacks_;
+    ++undos_;
+    ownChange_ = true;
+    lastEvent_ = "take back towards a table the solver can win";
+    return t_.form->zurcknehmen1->Click();
+  }
+  const core::Step s = line_[lineNext_];
+  lastEvent_ = "step " + std::to_string(lineNext_ + 1) + " of the line: kind " + std::to_string(s.kind) + " from " +
+               std::to_string(s.from) + " to " + std::to_string(s.to) + " face " + std::to_string(s.face) + " row " +
+               std::to_string(s.row);
+  ++lineNext_;
+  ownChange_ = true;
+  if (!G().PlayStep(s)) {
+    Fault("the game refuses a step of the solver's line");
+    line_.clear();
+  }
+}
+
+// A long game: the line's next step and its take-back in turn, each counting a move.
+void Driver::Pad() {
+  if (padBack_) {
+    padBack_ = false;
+    ++undos_;
+    ownChange_ = true;
+    lastEvent_ = "take back (a long game)";
+    return t_.form->zurcknehmen1->Click();
+  }
+  if (G().SelectedCard > 0 || !PlanHolds() || takeBacks_ > 0 || lineNext_ + 1 >= line_.size()) return Follow();
+  lastEvent_ = "step of the line, to be taken back (a long game)";
+  ownChange_ = true;
+  if (G().PlayStep(line_[lineNext_]))
+    padBack_ = true;
+  else
+    Fault("the game refuses a step of the solver's line");
+}
+
+std::string Driver::NextName() {
+  // Every letter of Windows-1252.
+  static const std::string letters =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyzƒŠŒŽšœžŸªµºÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏÐÑÒÓÔÕÖØÙÚÛÜÝÞßàáâãäåæçèéêëìíîïðñò"
+      "óôõöøùúûüýþÿ";
+  switch (R(7)) {
+    case 0: return "";
+    case 1: return "Jürgen Größe-Öhler";
+    case 2: return letters;
+    case 3: {
+      // 200 characters, some of them two bytes long in UTF-8.
+      std::string name;
+      for (int i = 0; i < 200; ++i) name += i % 7 == 3 ? "ä" : std::string(1, static_cast<char>('a' + R(26)));
+      return name;
+    }
+    case 4: return "Spieler " + std::to_string(R(1000));
+    case 5: return " ";
+    default: return "Ærøskøbing & Šárka Žižková – «Straße» ÿ";
+  }
+}
+
+// The win just booked, against the model: who was asked, with which box, and the statistics window.
+void Driver::CheckBooking() {
+  const bool inputBox = t_.form->nachnamenfragen->Checked;
+  const bool typed = t_.windows.typedNames.empty();
+  const std::string head = "Nr " + std::to_string(numberModel_) + "  " + t_.clock.stamp;
+  const bool asked = model_.Win(movesModel_, head, inputBox, pendingName_);
+  ++wins_;
+  if (asked) ++asked_;
+  mostMoves_ = std::max(mostMoves_, movesModel_);
+  int inputs = 0, infos = 0, windows = 0;
+  for (const std::string& l : t_.windows.log) {
+    inputs += l == "InputBox Neuer Rekord|Name eingeben:";
+    infos += l == "InfoBox Neuer Rekord";
+    windows += l == "Statistik";
+  }
+  if (inputs != (asked && inputBox ? 1 : 0) || infos != (asked && !inputBox ? 1 : 0) || windows != (asked ? 1 : 0))
+    Fault("the win of " + std::to_string(movesModel_) + " moves showed " + std::to_string(inputs) + " input boxes, " +
+          std::to_string(infos) + " information boxes and " + std::to_string(windows) + " statistics windows");
+  if (typed != (asked && inputBox)) Fault("the typed name was taken where it should not, or not taken");
+  if (T().FamiliesDone != 8 || G().GameActive || t_.form->zurcknehmen1->Enabled || !t_.form->Label2->Visible ||
+      t_.form->Label2->Caption != "Geschafft!")
+    Fault("a won game still runs, can be taken back or does not say it is won");
+}
+
+std::string Driver::StatisticsDifferences(bool withMarks) {
+  const Statistics& s = G().Stats;
+  std::string out;
+  auto field = [&out](const std::string& what, const std::string& want, const std::string& got) {
+    if (want != got) out += "\n  " + what + ": want '" + want + "' got '" + got + "'";
+  };
+  field("Wins", std::to_string(model_.wins), std::to_string(s.Wins));
+  field("Losses", std::to_string(model_.losses), std::to_string(s.Losses));
+  for (size_t i = 1; i <= 10; ++i) {
+    field("BestGames " + std::to_string(i) + " moves", std::to_string(model_.shortest[i].moves),
+          std::to_string(s.BestGames[i].Moves));
+    field("BestGames " + std::to_string(i) + " text", model_.shortest[i].text, s.BestGames[i].Text);
+  }
+  for (size_t i = 1; i <= 5; ++i) {
+    field("LongGames " + std::to_string(i) + " moves", std::to_string(model_.longest[i].moves),
+          std::to_string(s.LongGames[i].Moves));
+    field("LongGames " + std::to_string(i) + " text", model_.longest[i].text, s.LongGames[i].Text);
+  }
+  if (withMarks) {
+    field("BestMark", std::to_string(model_.bestMark), std::to_string(s.BestMark));
+    field("LongMark", std::to_string(model_.longMark), std::to_string(s.LongMark));
+  }
+  return out;
+}
+
+void Driver::SaveAndLoad(bool withStatistics) {
   if (held_) return;
   if (saveDir_.empty()) {
     char name[] = "/tmp/tarmelune-play-XXXXXX";
@@ -185,13 +495,30 @@ void Driver::SaveAndLoad() {
   t_.windows.fileNames.push_back(file);
   t_.form->Speichern1->Click();
   if (t_.windows.fileNames.size() != 0) return Fault("the save dialog was not shown");
-  t_.windows.fileNames.push_back(file);
-  t_.form->Laden1->Click();
+  const bool running = G().GameActive;
+  const size_t history = steps_.size();
+  if (withStatistics) {
+    // As the program reads its file at the start: the statistics and record tables come from the file too.
+    if (G().LoadGame(file, true) != Game::LoadOutcome::Loaded) Fault("the file just saved does not load");
+  } else {
+    t_.windows.fileNames.push_back(file);
+    t_.form->Laden1->Click();
+  }
   ++saves_;
-  if (G().SelectedCard != 0 || T().StashDepth != 0) Fault("a loaded game starts with a selection or parked pieces");
-  if (G().Hist.HistoryFirst != G().Hist.HistoryCur) Fault("a loaded game has steps to take back");
+  // The marks of the latest records are no part of the file and stay as they were.
+  const std::string st = StatisticsDifferences(true);
+  if (!st.empty()) Fault("saved and loaded, the statistics are not the same:" + st);
   const std::string d = Differences(before, kept(Everything(!selected)));
   if (!d.empty()) Fault("saved and loaded, the table is not the same:" + d);
+  if (G().GameActive != running) Fault("saved and loaded, the game runs or has ended");
+  if (!running) {
+    // A file without a running game leaves the table and its history as they are.
+    FollowHistory();
+    if (steps_.size() != history) Fault("a load without a running game changed the history");
+    return;
+  }
+  if (G().SelectedCard != 0 || T().StashDepth != 0) Fault("a loaded game starts with a selection or parked pieces");
+  if (G().Hist.HistoryFirst != G().Hist.HistoryCur) Fault("a loaded game has steps to take back");
   // Taking back now ends at the loaded table.
   AfterDeal();
   --deals_;
@@ -202,6 +529,8 @@ void Driver::AfterDeal() {
   newDeal_ = false;
   fromLoad_ = false;
   ++deals_;
+  ++version_;
+  familiesBefore_ = T().FamiliesDone;
   steps_.clear();
   replays_.assign(1, Replay{});
   replays_[0].stockNext = T().StockNext;
@@ -447,9 +776,12 @@ void Driver::Event() {
     lastEvent_ = "take back";
     ++undos_;
     t_.form->zurcknehmen1->Click();
-  } else if (roll < 880) {
+  } else if (roll < 870) {
     lastEvent_ = "tick erweitert";
     t_.form->erweitert->Click();
+  } else if (roll < 880) {
+    lastEvent_ = "tick nachnamenfragen";
+    t_.form->nachnamenfragen->Click();
   } else if (roll < 900) {
     lastEvent_ = "tick auchaufLeer";
     t_.form->auchaufLeer->Click();
@@ -560,6 +892,8 @@ void Driver::FollowHistory() {
          nodes[same]->Step.from == steps_[same].from && nodes[same]->Step.Target() == steps_[same].to)
     ++same;
   if (steps_.size() - same > 1) Fault("more than one step vanished from the history");
+  if (same < steps_.size() || same < nodes.size()) ++version_;
+
   const bool undone = same < steps_.size();
   steps_.resize(same);
   replays_.resize(same + 1);
@@ -570,7 +904,8 @@ void Driver::FollowHistory() {
     if (!ReplayStep(r, s, why)) Fault("step " + std::to_string(i + 1) + " of the history cannot be replayed: " + why);
     steps_.push_back(s);
     replays_.push_back(r);
-    if (s.to >= 1 && s.to <= 10) ++moves_;
+    // Every move of a run counts; deals, families and taking back count nothing.
+    if (s.to >= 1 && s.to <= 10) ++moves_, ++movesModel_;
     if (s.to >= 11) ++families_;
   }
   if (undone && steps_.empty()) {
@@ -586,9 +921,32 @@ void Driver::FollowHistory() {
 
 void Driver::Check() {
   if (newDeal_) AfterDeal();
-  if (active_ && !G().GameActive) ++wins_;
-  active_ = G().GameActive;
   FollowHistory();
+  if (ownChange_) planVersion_ = version_;
+  ownChange_ = false;
+
+  // The eighth family out wins the game, and only that.
+  const int32_t families = replays_.back().families;
+  booked_ = families == 8 && familiesBefore_ < 8;
+  familiesBefore_ = families;
+  if (booked_) {
+    running_ = false;
+    CheckBooking();
+  } else {
+    for (const std::string& l : t_.windows.log)
+      if (l.find("Neuer Rekord") != std::string::npos) Fault("a record box without a win: " + l);
+    if (t_.windows.typedNames.empty()) Fault("a name was asked for without a win");
+  }
+  std::string facts;
+  if (G().GameActive != running_ || G().GameActive != (T().FamiliesDone < 8))
+    facts += "\n  the game runs: " + std::to_string(G().GameActive) + ", families out " +
+             std::to_string(T().FamiliesDone) + ", should run " + std::to_string(running_);
+  if (G().MoveCount != movesModel_)
+    facts += "\n  MoveCount " + std::to_string(G().MoveCount) + ", steps recorded " + std::to_string(movesModel_);
+  if (G().GameNumber != numberModel_)
+    facts += "\n  game number " + std::to_string(G().GameNumber) + ", dealt " + std::to_string(numberModel_);
+  facts += StatisticsDifferences(true);
+  if (!facts.empty()) Fault("the game's counts are not the driver's:" + facts);
 
   Table& tab = T();
   const std::string sel = std::to_string(G().SelectedCard);
@@ -613,6 +971,13 @@ void Driver::Check() {
     if (r.stockNext != tab.StockNext || r.families != tab.FamiliesDone)
       fail("the stock or the families are not what the history's steps give");
   }
+  // The foundation holds whole families, King to Ace of one suit.
+  for (int32_t k = 1; k <= std::clamp(tab.FamiliesDone, 0, 8); ++k)
+    for (int32_t p = 1; p <= 13; ++p) {
+      const int32_t n = tab.Foundation[p][k];
+      if (n < 1 || n > 104 || S(n)->Rank != p || S(n)->Suit != S(tab.Foundation[1][k] ? tab.Foundation[1][k] : n)->Suit)
+        fail("family " + std::to_string(k) + " is no whole family at place " + std::to_string(p));
+    }
   if (!f.empty()) Fault("selected " + sel + f);
 }
 
@@ -628,14 +993,19 @@ int main(int argc, char** argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {
     long v = 0;
-    const bool known = i + 1 < argc && (!std::strcmp(argv[i], "--deals") || !std::strcmp(argv[i], "--events") ||
-                                        !std::strcmp(argv[i], "--seed"));
+    const char* names[] = {"--deals", "--events", "--seed", "--wins", "--min-wins", "--nodes"};
+    bool known = false;
+    for (const char* n : names) known = known || (i + 1 < argc && !std::strcmp(argv[i], n));
     if (!known || !ParseLong(argv[i + 1], v)) {
-      std::fprintf(stderr, "usage: %s [--deals N] [--events M] [--seed S]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--deals N] [--events M] [--wins W] [--min-wins W] [--nodes K] [--seed S]\n",
+                   argv[0]);
       return 2;
     }
     if (!std::strcmp(argv[i], "--deals")) o.deals = v;
     if (!std::strcmp(argv[i], "--events")) o.events = v;
+    if (!std::strcmp(argv[i], "--wins")) o.wins = v;
+    if (!std::strcmp(argv[i], "--min-wins")) o.minWins = v;
+    if (!std::strcmp(argv[i], "--nodes")) o.nodes = v;
     if (!std::strcmp(argv[i], "--seed")) o.seed = static_cast<uint32_t>(v);
     ++i;
   }
