@@ -21,11 +21,11 @@ namespace {
 using vcl::TMouseButton;
 
 struct Options {
-  long deals = 20;       // games played to their end, won or abandoned
-  long events = 0;       // and at least this many events in all
-  long wins = 0;         // and at least this many won games
-  long minWins = 0;      // fewer won games than this fail the run
-  long nodes = 400000;   // the solver's budget for one search
+  long deals = 20;      // games played to their end, won or abandoned
+  long events = 0;      // and at least this many events in all
+  long wins = 0;        // and at least this many won games
+  long minWins = 0;     // fewer won games than this fail the run
+  long nodes = 400000;  // the solver's budget for one search
   uint32_t seed = 1;
 };
 
@@ -219,7 +219,6 @@ class Driver {
 
   // The table as text, for comparing whole tables.
   std::vector<std::string> Everything(bool picture);
-  std::string Differences(const std::vector<std::string>& a, const std::vector<std::string>& b);
 
   void FollowHistory();
   bool ReplayStep(Replay& r, const Step& s, std::string& why);
@@ -408,7 +407,8 @@ void Driver::Pad() {
 std::string Driver::NextName() {
   // Every letter of Windows-1252.
   static const std::string letters =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyzƒŠŒŽšœžŸªµºÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏÐÑÒÓÔÕÖØÙÚÛÜÝÞßàáâãäåæçèéêëìíîïðñò"
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyzƒŠŒŽšœžŸªµºÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏÐÑÒÓÔÕÖØÙÚÛÜÝÞßàáâãäåæçèéêëìíîïðñ"
+      "ò"
       "óôõöøùúûüýþÿ";
   switch (R(7)) {
     case 0: return "";
@@ -485,7 +485,8 @@ void Driver::SaveAndLoad(bool withStatistics) {
   const std::string file = saveDir_ + "/driver.dat";
   const bool selected = G().SelectedCard != 0;
   auto kept = [selected](std::vector<std::string> lines) {
-    // The foundation's card list is no part of the file, and a selection ends with the load.
+    // The foundation's card list is no part of the file (a load lays it out afresh), and a selection ends with the
+    // load.
     std::erase_if(lines, [selected](const std::string& l) {
       return l.rfind("family ", 0) == 0 || l.rfind("selected ", 0) == 0 || (selected && l.rfind("card ", 0) == 0);
     });
@@ -508,7 +509,7 @@ void Driver::SaveAndLoad(bool withStatistics) {
   // The marks of the latest records are no part of the file and stay as they were.
   const std::string st = StatisticsDifferences(true);
   if (!st.empty()) Fault("saved and loaded, the statistics are not the same:" + st);
-  const std::string d = Differences(before, kept(Everything(!selected)));
+  const std::string d = oracle::Differences(before, kept(Everything(!selected)));
   if (!d.empty()) Fault("saved and loaded, the table is not the same:" + d);
   if (G().GameActive != running) Fault("saved and loaded, the game runs or has ended");
   if (!running) {
@@ -810,44 +811,12 @@ void Driver::Fault(const std::string& what) {
 }
 
 std::vector<std::string> Driver::Everything(bool picture) {
-  const Table& tab = T();
-  std::vector<std::string> lines;
-  for (int32_t c = 1; c <= 10; ++c) {
-    std::string line = "column " + std::to_string(c) + ":";
-    for (int32_t r = 1; r <= Table::MaxRows; ++r)
-      if (tab.Grid[r][c] != 0) line += " " + std::to_string(tab.Grid[r][c]);
-    lines.push_back(line + " | top " + std::to_string(tab.ColumnTop[c]));
+  std::vector<std::string> lines = oracle::TableState(t_);
+  if (picture) {
+    const std::vector<std::string> drawn = oracle::Picture(t_);
+    lines.insert(lines.end(), drawn.begin(), drawn.end());
   }
-  for (int32_t n = 1; n <= 104; ++n) {
-    const TCard* s = tab.Cards[n];
-    std::string line = "card " + std::to_string(n) + ": (" + std::to_string(tab.CardPos[n].Row) + "," +
-                       std::to_string(tab.CardPos[n].Col) + ")" + (s->Visible ? " shown" : " hidden") +
-                       (s->Enabled ? " enabled" : " disabled") + (s->Marked ? " marked" : "");
-    if (picture && s->Visible) line += " at " + std::to_string(s->Left) + "," + std::to_string(s->Top);
-    lines.push_back(line);
-  }
-  for (int32_t k = 1; k <= tab.FamiliesDone; ++k) {
-    std::string line = "family " + std::to_string(k) + ":";
-    for (int32_t p = 1; p <= 13; ++p) line += " " + std::to_string(tab.Foundation[p][k]);
-    lines.push_back(line);
-  }
-  lines.push_back("stock " + std::to_string(tab.StockNext) + " families " + std::to_string(tab.FamiliesDone) +
-                  " Stapelzahl " + t_.form->Stapelzahl->Caption + (tab.Cards[105]->Visible ? " shown" : " hidden"));
-  lines.push_back("selected " + std::to_string(G().SelectedCard) + " parked " + std::to_string(tab.StashDepth));
-  if (picture)
-    for (int32_t c = 1; c <= 10; ++c)
-      lines.push_back("fan " + std::to_string(c) + ": " + std::to_string(tab.ColumnFan[c].FanRow) +
-                      (tab.ColumnFan[c].Fanned ? " fanned" : ""));
   return lines;
-}
-
-std::string Driver::Differences(const std::vector<std::string>& a, const std::vector<std::string>& b) {
-  std::string out;
-  for (size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
-    const std::string x = i < a.size() ? a[i] : "-", y = i < b.size() ? b[i] : "-";
-    if (x != y) out += "\n  want " + x + "\n  got  " + y;
-  }
-  return out;
 }
 
 bool Driver::ReplayStep(Replay& r, const Step& s, std::string& why) {
@@ -914,7 +883,7 @@ void Driver::FollowHistory() {
     // A loaded table is compared without its picture: a fan opened since then stays open when the cards that
     // opened it are taken back, as fans do, so the way back to a loaded table may leave fans it did not have.
     const bool sameLayout = t_.form->Geo.Narrow == dealtNarrow_ && !fromLoad_;
-    const std::string d = Differences(sameLayout ? dealt_ : dealtModel_, Everything(sameLayout));
+    const std::string d = oracle::Differences(sameLayout ? dealt_ : dealtModel_, Everything(sameLayout));
     if (!d.empty()) Fault("taken back to the deal, the table is not the dealt one:" + d);
   }
 }
