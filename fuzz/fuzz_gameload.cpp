@@ -1,0 +1,54 @@
+// Any bytes as a save file, through the game itself: what the loader takes over is laid out again and saved, and
+// that file loads into a fresh game as the same table and options and saves as the same bytes.
+#include "tests/TableOracle.h"
+#include "tests/TestSupport.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string ReadAll(const char* name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Everything a load may take over: the table, its picture, the counters, the options and the statistics.
+std::vector<std::string> Everything(TestTable& t) {
+  std::vector<std::string> lines = oracle::TableState(t);
+  const std::vector<std::string> picture = oracle::Picture(t);
+  lines.insert(lines.end(), picture.begin(), picture.end());
+  const Game& g = t.G();
+  const GameOptions& o = g.Options;
+  lines.push_back("game " + std::to_string(g.GameNumber) + (g.GameActive ? " active" : "") + " moves " +
+                  std::to_string(g.MoveCount) + " caption " + t.form->Caption);
+  lines.push_back(std::string("options") + (o.Extended ? " extended" : "") + (o.DealOnEmpty ? " empty" : "") +
+                  (o.SaveOnExit ? " save" : "") + (o.Narrow ? " narrow" : "") + (o.AskName ? " name" : ""));
+  lines.push_back("wins " + std::to_string(g.Stats.Wins) + " losses " + std::to_string(g.Stats.Losses));
+  return lines;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  {
+    std::ofstream out("fuzz_gameload.in", std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
+  TestTable first;
+  first.G().LoadGame("fuzz_gameload.in", true);
+  first.T().Relayout();
+  if (!first.G().SaveGame("fuzz_gameload.one", true)) std::abort();
+
+  TestTable second;
+  second.G().LoadGame("fuzz_gameload.one", true);
+  second.T().Relayout();
+  if (!oracle::Differences(Everything(first), Everything(second)).empty()) std::abort();
+  if (!second.G().SaveGame("fuzz_gameload.two", true)) std::abort();
+  if (ReadAll("fuzz_gameload.one") != ReadAll("fuzz_gameload.two")) std::abort();
+  return 0;
+}
