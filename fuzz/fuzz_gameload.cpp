@@ -5,14 +5,16 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdlib.h>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::string ReadAll(const char* name) {
+std::string ReadAll(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -32,23 +34,38 @@ std::vector<std::string> Everything(TestTable& t) {
   return lines;
 }
 
+// Every run saves twice the safe way, synced to disk: in a directory of its own in memory where the machine has one.
+std::string Path(const char* name) {
+  static const std::string dir = [] {
+    char made[] = "/dev/shm/tarmelune-fuzz-XXXXXX";
+    if (!std::filesystem::is_directory("/dev/shm") || ::mkdtemp(made) == nullptr) return std::string(".");
+    static const std::string kept = made;
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(kept, ec);
+    });
+    return kept;
+  }();
+  return dir + "/" + name;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
-    std::ofstream out("fuzz_gameload.in", std::ios::binary | std::ios::trunc);
+    std::ofstream out(Path("in"), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
   TestTable first;
-  first.G().LoadGame("fuzz_gameload.in", true);
+  first.G().LoadGame(Path("in"), true);
   first.T().Relayout();
-  if (!first.G().SaveGame("fuzz_gameload.one", true)) std::abort();
+  if (!first.G().SaveGame(Path("one"), true)) std::abort();
 
   TestTable second;
-  second.G().LoadGame("fuzz_gameload.one", true);
+  second.G().LoadGame(Path("one"), true);
   second.T().Relayout();
   if (!oracle::Differences(Everything(first), Everything(second)).empty()) std::abort();
-  if (!second.G().SaveGame("fuzz_gameload.two", true)) std::abort();
-  if (ReadAll("fuzz_gameload.one") != ReadAll("fuzz_gameload.two")) std::abort();
+  if (!second.G().SaveGame(Path("two"), true)) std::abort();
+  if (ReadAll(Path("one")) != ReadAll(Path("two"))) std::abort();
   return 0;
 }
