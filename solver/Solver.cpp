@@ -524,16 +524,16 @@ Result Solve(const Problem& problem, const Limits& limits) {
     // search widens and starts afresh each turn.
     BeamSearch beam(problem, budget);
     bool beamLeft = true;
-    uint64_t share = 200'000;
+    uint64_t share = 100'000;
     for (int round = 0; !budget.Spent(); ++round, share = std::min<uint64_t>(2 * share, 1ull << 40)) {
+      budget.CapAfter(share);
+      StagedSearch staged(problem, budget, std::min(2000 << std::min(round, 13), 1 << 24), 2 + round);
+      if (staged.Run(moves)) return Finish(problem, budget, r, moves);
       if (beamLeft) {
-        budget.CapAfter(share);
+        budget.CapAfter(4 * share);
         if (beam.Run(moves)) return Finish(problem, budget, r, moves);
         beamLeft = budget.Out();  // otherwise it has tried every table it could reach
       }
-      budget.CapAfter(beamLeft ? share / 4 : share);
-      StagedSearch staged(problem, budget, std::min(2000 << std::min(round, 13), 1 << 24), 2 + round);
-      if (staged.Run(moves)) return Finish(problem, budget, r, moves);
     }
     budget.Uncap();
   }
