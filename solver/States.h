@@ -83,8 +83,7 @@ class StateSet {
   bool Equal(uint64_t at) const {
     return Length(at) == packed_.size() && std::equal(packed_.begin(), packed_.end(), arena_.begin() + at + 2);
   }
-  size_t Length(uint64_t at) const { return arena_[at] | size_t{arena_[at + 1]} << 8;
-  }
+  size_t Length(uint64_t at) const { return arena_[at] | size_t{arena_[at + 1]} << 8; }
   void Grow() {
     std::vector<uint64_t> bigger(slots_.size() * 2, 0);
     const size_t mask = bigger.size() - 1;

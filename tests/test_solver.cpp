@@ -11,8 +11,8 @@
 #include <fstream>
 #include <map>
 #include <regex>
-#include <sstream>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -239,8 +239,8 @@ TEST(SolverVerdicts, HandMadePositions) {
 // The proof walk alone: "lost" only when every reachable position has been seen.
 TEST(SolverProof, ProvesLostOnlyWhenEveryPositionWasSeen) {
   const std::vector<std::vector<std::string>> nowhere = {
-      {"sK", "sA"}, {"hK", "hA"}, {"sD", "s3"}, {"hD", "h3"}, {"sB", "s5"}, {"hB", "h5"}, {"s10", "s2", "s7"},
-      {"h10", "h2", "h7"}, {"s8", "s4", "s9"}, {"h8", "h4", "s6", "h9", "h6"}};
+      {"sK", "sA"}, {"hK", "hA"},        {"sD", "s3"},        {"hD", "h3"},       {"sB", "s5"},
+      {"hB", "h5"}, {"s10", "s2", "s7"}, {"h10", "h2", "h7"}, {"s8", "s4", "s9"}, {"h8", "h4", "s6", "h9", "h6"}};
   const std::vector<PositionCase> cases = {
       {"a few moves that lead nowhere", nowhere, {}, {}, Verdict::NotWinnable},
       {"the same with extended moves", nowhere, {}, {true, false}, Verdict::NotWinnable},

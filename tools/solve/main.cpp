@@ -160,11 +160,9 @@ int SolveRange(const Args& a) {
       lost += r.verdict == Verdict::NotWinnable;
       if (bar) std::fprintf(stderr, "\r\033[K");
       const int32_t number = a.list[static_cast<size_t>(printed)];
-      std::printf("%d %s %zu %.3f\n", number, VerdictWord(r.verdict),
-                  r.line.size(), r.seconds);
+      std::printf("%d %s %zu %.3f\n", number, VerdictWord(r.verdict), r.line.size(), r.seconds);
       if (!r.fault.empty())
-        std::fprintf(stderr, "tarmelune-solve: game %d: a found line failed its replay: %s\n", number,
-                     r.fault.c_str());
+        std::fprintf(stderr, "tarmelune-solve: game %d: a found line failed its replay: %s\n", number, r.fault.c_str());
       std::fflush(stdout);
       r.line = {};
       ++printed;
