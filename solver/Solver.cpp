@@ -1,12 +1,14 @@
-// The searches: stage by stage between stock deals, guided by a score of the table; and an exhaustive walk over
-// every reachable position, which alone may call a deal lost.
+// The searches: stage by stage between stock deals, guided by a score of the table; a beam over all stages at
+// once; and an exhaustive walk over every reachable position, which alone may call a position lost.
 #include "solver/Solver.h"
 
 #include "solver/Replay.h"
+#include "solver/States.h"
 
 #include <queue>
 
 #include <algorithm>
+#include <array>
 #include <ctime>
 
 namespace tarmelune::solver {
@@ -33,23 +35,26 @@ class Budget {
   bool Spend() {
     ++nodes;
     if ((limitNodes_ && nodes >= limitNodes_) || (capNodes_ && nodes >= capNodes_)) out_ = true;
-    if ((nodes & 1023) == 0 && (limitSeconds_ > 0 || capSeconds_ > 0)) {
-      const double t = Seconds();
-      if ((limitSeconds_ > 0 && t >= limitSeconds_) || (capSeconds_ > 0 && t >= capSeconds_)) out_ = true;
-    }
+    if ((nodes & 1023) == 0 && limitSeconds_ > 0 && Seconds() >= limitSeconds_) out_ = true;
     if ((nodes & 1023) == 0 && cancel_ && cancel_->load(std::memory_order_relaxed)) out_ = true;
     return !out_;
   }
   bool Out() const { return out_; }
 
-  // Lets the next phase use at most this share of what is left.
-  void Cap(double share) {
-    capNodes_ = limitNodes_ ? nodes + static_cast<uint64_t>(static_cast<double>(limitNodes_ - nodes) * share) : 0;
-    capSeconds_ = limitSeconds_ > 0 ? Seconds() + (limitSeconds_ - Seconds()) * share : 0;
-    out_ = (limitNodes_ && nodes >= limitNodes_) || (limitSeconds_ > 0 && Seconds() >= limitSeconds_) ||
+  // Lets the next phase generate at most this many more positions (within the limits).
+  void CapAfter(uint64_t more) {
+    capNodes_ = nodes + more;
+    out_ = Spent() || more == 0;
+  }
+  void Uncap() {
+    capNodes_ = 0;
+    out_ = Spent();
+  }
+  // Whether the limits themselves, not a phase's cap, are used up.
+  bool Spent() const {
+    return (limitNodes_ && nodes >= limitNodes_) || (limitSeconds_ > 0 && Seconds() >= limitSeconds_) ||
            (cancel_ && cancel_->load(std::memory_order_relaxed));
   }
-  void Uncap() { Cap(1.0); }
 
   double Seconds() const { return ThreadSeconds() - start_; }
 
@@ -61,7 +66,6 @@ class Budget {
   double limitSeconds_;
   const std::atomic<bool>* cancel_;
   uint64_t capNodes_ = 0;
-  double capSeconds_ = 0;
   bool out_ = false;
 };
 
@@ -98,39 +102,6 @@ class KeySet64 {
     size_ = 0;
     for (uint64_t k : slots_)
       if (k) Place(bigger, k);
-    slots_.swap(bigger);
-  }
-};
-
-// The same for 128-bit fingerprints, where a false "seen" would cost an exact verdict.
-class KeySet128 {
- public:
-  KeySet128() : slots_(1 << 14) {}
-  bool Insert(Key k) {
-    if (k.a == 0 && k.b == 0) k.b = 1;
-    if (2 * (size_ + 1) > slots_.size()) Grow();
-    return Place(slots_, k);
-  }
-
- private:
-  std::vector<Key> slots_;
-  size_t size_ = 0;
-  bool Place(std::vector<Key>& s, const Key& k) {
-    const size_t mask = s.size() - 1;
-    for (size_t i = k.a & mask;; i = (i + 1) & mask) {
-      if (s[i] == k) return false;
-      if (s[i].a == 0 && s[i].b == 0) {
-        s[i] = k;
-        ++size_;
-        return true;
-      }
-    }
-  }
-  void Grow() {
-    std::vector<Key> bigger(slots_.size() * 2);
-    size_ = 0;
-    for (const Key& k : slots_)
-      if (k.a || k.b) Place(bigger, k);
     slots_.swap(bigger);
   }
 };
@@ -285,24 +256,174 @@ class StagedSearch {
   }
 };
 
+// A beam over the stock stages, level by level: every table of the beam is expanded by one step, and of the new
+// tables each stage (each number of stock cards dealt) keeps its best ones, a quota per stage, so that tables
+// after a deal, which look worse at first, are not crowded out by tables that have not dealt yet. The next best
+// tables of each level are set aside; when the beam runs dry it widens, doubling the quota, and goes on from the
+// tables set aside. Tables seen once are never searched again, and calling Run again goes on where the last call
+// stopped.
+class BeamSearch {
+ public:
+  BeamSearch(const Problem& p, Budget& budget) : p_(p), budget_(budget) {
+    nodes_.push_back(Node{-1, Move{}});
+    seen_.Insert(KeyOf(p.start, p).a);
+    beam_.push_back(Table{p.start, 0});
+  }
+
+  // Searches until a line wins (true), the budget's cap ends or no table is left to try.
+  bool Run(std::vector<Move>& line) {
+    if (p_.Won(p_.start)) {
+      line.clear();
+      return true;
+    }
+    while (!budget_.Out()) {
+      if (next_ == beam_.size()) {
+        NextLevel();
+        if (beam_.empty() && !Widen()) return false;
+        continue;
+      }
+      Table& t = beam_[next_];
+      GenerateMoves(t.board, p_, Breadth::Focused, moves_);
+      for (Move m : moves_.moves) {
+        Apply(t.board, m, p_);
+        budget_.Spend();
+        if (p_.Won(t.board)) {
+          PathTo(t.node, line);
+          line.push_back(m);
+          return true;
+        }
+        if (seen_.Insert(KeyOf(t.board, p_).a))
+          found_.push_back(Found{Score(t.board), static_cast<int32_t>(next_), t.board.stockPos, m});
+        Undo(t.board, m, p_);
+      }
+      ++next_;
+    }
+    return false;
+  }
+
+ private:
+  struct Node {
+    int32_t parent;
+    Move move;
+  };
+  struct Table {
+    Board board;
+    int32_t node;
+  };
+  struct Found {
+    float value;
+    int32_t from;  // in the beam
+    uint8_t stage;
+    Move move;
+  };
+  struct Aside {
+    float value;
+    int32_t node;
+    uint8_t stage;
+  };
+  const Problem& p_;
+  Budget& budget_;
+  size_t quota_ = 16;
+  std::vector<Node> nodes_;
+  KeySet64 seen_;
+  std::vector<Table> beam_;
+  size_t next_ = 0;  // the next table of the beam to expand
+  std::vector<Found> found_;
+  std::vector<Aside> aside_;
+  MoveList moves_;
+
+  void PathTo(int32_t node, std::vector<Move>& path) const {
+    path.clear();
+    for (; nodes_[node].parent >= 0; node = nodes_[node].parent) path.push_back(nodes_[node].move);
+    std::reverse(path.begin(), path.end());
+  }
+
+  void NextLevel() {
+    std::sort(found_.begin(), found_.end(), [](const Found& x, const Found& y) {
+      return x.stage != y.stage ? x.stage < y.stage : x.value > y.value;
+    });
+    std::vector<Table> next;
+    size_t inStage = 0;
+    for (size_t k = 0; k < found_.size(); ++k) {
+      const Found& f = found_[k];
+      inStage = k > 0 && found_[k - 1].stage == f.stage ? inStage + 1 : 0;
+      if (inStage >= 2 * quota_) continue;
+      nodes_.push_back(Node{beam_[f.from].node, f.move});
+      const auto node = static_cast<int32_t>(nodes_.size() - 1);
+      if (inStage < quota_) {
+        next.push_back(Table{beam_[f.from].board, node});
+        Move m = f.move;
+        Apply(next.back().board, m, p_);
+      } else {
+        aside_.push_back(Aside{f.value, node, f.stage});
+      }
+    }
+    found_.clear();
+    beam_.swap(next);
+    next_ = 0;
+  }
+
+  // Doubles the quota and fills the beam from the tables set aside, the best of each stage first.
+  bool Widen() {
+    if (aside_.empty()) return false;
+    quota_ *= 2;
+    std::sort(aside_.begin(), aside_.end(), [](const Aside& x, const Aside& y) {
+      return x.stage != y.stage ? x.stage < y.stage : x.value > y.value;
+    });
+    std::vector<Aside> rest;
+    std::vector<Move> path;
+    size_t inStage = 0;
+    for (size_t k = 0; k < aside_.size(); ++k) {
+      const Aside& a = aside_[k];
+      inStage = k > 0 && aside_[k - 1].stage == a.stage ? inStage + 1 : 0;
+      if (inStage >= quota_) {
+        rest.push_back(a);
+        continue;
+      }
+      Table t{p_.start, a.node};
+      PathTo(a.node, path);
+      for (Move m : path) Apply(t.board, m, p_);
+      beam_.push_back(std::move(t));
+    }
+    aside_.swap(rest);
+    next_ = 0;
+    return true;
+  }
+};
+
 enum class Walk { Won, Exhausted, Stopped };
 
-// Depth first over every position reachable from the start, each visited once. Finishing without a win proves
-// the deal lost.
-Walk Exhaust(const Problem& p, Budget& budget, std::vector<Move>& line) {
+// Depth first over every position reachable from the start, each visited once; finishing without a win proves
+// the position lost. The only cuts are ones that cannot lose a win:
+// - a position seen before is not searched again: what can follow depends on the position alone, and positions
+//   are compared card by card, not by fingerprint;
+// - once the stock is empty and the plain rules hold, tables that differ only in the order of their columns are
+//   one position, and a step that only trades one empty column for another is left out: no rule then asks for a
+//   column's place. (With extended moves the parking asks for the highest-numbered fitting column and the first
+//   empty one, so there the order of the columns counts and nothing is merged.)
+// Every legal step is tried, a family's removal among them, so removing a family is never forced.
+Walk ExhaustExact(const Problem& p, Budget& budget, std::vector<Move>& line) {
   struct Frame {
     Move applied;
     uint32_t begin, end, next;
   };
-  KeySet128 visited;
+  const bool plain = !p.options.extended;
+  StateSet visited;
   std::vector<Move> arena;
   std::vector<Frame> frames;
   MoveList ml;
   Board b = p.start;
-  if (p.Won(b)) return Walk::Won;
-  visited.Insert(KeyOf(b, p));
+  if (p.Won(b)) {
+    line.clear();
+    return Walk::Won;
+  }
+  auto insert = [&] {
+    visited.Pack(b, plain && p.StockEmpty(b));
+    return visited.InsertPacked();
+  };
+  insert();
   auto expand = [&](const Move& applied) {
-    GenerateMoves(b, p, Breadth::Canonical, ml);
+    GenerateMoves(b, p, plain ? Breadth::Canonical : Breadth::All, ml);
     const auto begin = static_cast<uint32_t>(arena.size());
     arena.insert(arena.end(), ml.moves.begin(), ml.moves.end());
     frames.push_back(Frame{applied, begin, static_cast<uint32_t>(arena.size()), begin});
@@ -325,13 +446,26 @@ Walk Exhaust(const Problem& p, Budget& budget, std::vector<Move>& line) {
       line.push_back(m);
       return Walk::Won;
     }
-    if (!visited.Insert(KeyOf(b, p))) {
+    if (!insert()) {
       Undo(b, m, p);
       continue;
     }
     expand(m);
   }
   return Walk::Exhausted;
+}
+
+// Cards leave the game only as complete families, King to Ace of one suit, so a position whose cards (on the table
+// and in the stock) are not a number of whole families can never be cleared, whatever is played.
+bool CardsMakeFamilies(const Problem& p) {
+  std::array<int, 53> count{};
+  for (int c = 0; c < kColumns; ++c)
+    for (int r = 0; r < p.start.len[c]; ++r) ++count[p.start.col[c][r]];
+  for (size_t k = p.start.stockPos; k < p.stock.size(); ++k) ++count[p.stock[k]];
+  for (int suit = 0; suit < 4; ++suit)
+    for (int rank = 2; rank <= 13; ++rank)
+      if (count[13 * suit + rank] != count[13 * suit + 1]) return false;
+  return true;
 }
 
 std::vector<Step> Steps(const Problem& p, std::vector<Move> moves) {
@@ -354,39 +488,71 @@ const char* VerdictWord(Verdict v) {
   }
 }
 
+namespace {
+
+Result Finish(const Problem& problem, const Budget& budget, Result r, std::vector<Move> moves) {
+  std::vector<Step> steps = Steps(problem, std::move(moves));
+  std::string fault = ReplayLine(problem, steps);
+  if (fault.empty()) {
+    r.verdict = Verdict::Winnable;
+    r.line = std::move(steps);
+  } else {
+    r.fault = fault;
+  }
+  r.nodes = budget.nodes;
+  r.seconds = budget.Seconds();
+  return r;
+}
+
+}  // namespace
+
 Result Solve(const Problem& problem, const Limits& limits) {
   Budget budget(limits);
   Result r;
-  auto finish = [&](const std::vector<Move>& moves) {
-    std::vector<Step> steps = Steps(problem, moves);
-    std::string fault = ReplayLine(problem, steps);
-    if (fault.empty()) {
-      r.verdict = Verdict::Winnable;
-      r.line = std::move(steps);
-    } else {
-      r.fault = fault;
-    }
-  };
-
   std::vector<Move> moves;
-  // A short exhaustive walk first: a deal with few possibilities is settled either way before the guided search.
-  budget.Cap(0.05);
-  Walk w = Exhaust(problem, budget, moves);
+  // A short exhaustive walk first, of a fixed size: a position with few possibilities is settled either way before
+  // the guided searches.
+  budget.CapAfter(kFirstWalk);
+  const Walk w = ExhaustExact(problem, budget, moves);
   budget.Uncap();
-  if (w == Walk::Won) {
-    finish(moves);
-  } else if (w == Walk::Exhausted) {
+  if (w == Walk::Won) return Finish(problem, budget, r, moves);
+  if (w == Walk::Exhausted) {
     r.verdict = Verdict::NotWinnable;
-  } else if (w == Walk::Stopped) {
-    // Ever wider stages and more tables tried before each deal, until a line wins or the work is used up.
-    for (int stageNodes = 2000, branch = 2; !budget.Out(); stageNodes = std::min(2 * stageNodes, 1 << 24), ++branch) {
-      StagedSearch search(problem, budget, stageNodes, branch);
-      if (search.Run(moves)) {
-        finish(moves);
-        break;
+  } else {
+    // The beam and the staged search take turns with doubling shares of the work, the beam with four times the
+    // staged search's share (it wins far more of the hard deals); the beam goes on where it stopped, the staged
+    // search widens and starts afresh each turn.
+    BeamSearch beam(problem, budget);
+    bool beamLeft = true;
+    uint64_t share = 100'000;
+    for (int round = 0; !budget.Spent(); ++round, share = std::min<uint64_t>(2 * share, 1ull << 40)) {
+      budget.CapAfter(share);
+      StagedSearch staged(problem, budget, std::min(2000 << std::min(round, 13), 1 << 24), 2 + round);
+      if (staged.Run(moves)) return Finish(problem, budget, r, moves);
+      if (beamLeft) {
+        budget.CapAfter(4 * share);
+        if (beam.Run(moves)) return Finish(problem, budget, r, moves);
+        beamLeft = budget.Out();  // otherwise it has tried every table it could reach
       }
     }
+    budget.Uncap();
   }
+  r.nodes = budget.nodes;
+  r.seconds = budget.Seconds();
+  return r;
+}
+
+Result Prove(const Problem& problem, const Limits& limits) {
+  Budget budget(limits);
+  Result r;
+  std::vector<Move> moves;
+  if (!CardsMakeFamilies(problem)) {
+    r.verdict = Verdict::NotWinnable;
+    return r;
+  }
+  const Walk w = ExhaustExact(problem, budget, moves);
+  if (w == Walk::Won) return Finish(problem, budget, r, moves);
+  if (w == Walk::Exhausted) r.verdict = Verdict::NotWinnable;
   r.nodes = budget.nodes;
   r.seconds = budget.Seconds();
   return r;

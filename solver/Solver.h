@@ -1,4 +1,4 @@
-// Decides whether a deal can be won and finds a winning line: a quick guided search, then an exhaustive one.
+// Decides whether a deal can be won and finds a winning line: guided searches, and an exhaustive walk for proofs.
 #pragma once
 
 #include "solver/Board.h"
@@ -21,6 +21,8 @@ struct Limits {
   const std::atomic<bool>* cancel = nullptr;
 };
 constexpr uint64_t kDefaultNodes = 2'000'000;
+// Positions of the short exhaustive walk that Solve starts with.
+constexpr uint64_t kFirstWalk = 50'000;
 
 struct Result {
   Verdict verdict = Verdict::Unknown;
@@ -33,6 +35,10 @@ struct Result {
 // "Winnable" comes only with a line that the replay model has played to a won table; "not winnable" only when the
 // exhaustive search has seen every position reachable from the start.
 Result Solve(const Problem& problem, const Limits& limits);
+
+// Only the exhaustive walk, within the limits: "lost" when it has seen every reachable position without a win,
+// "winnable" when it meets a win on the way, otherwise unknown. Positions are compared exactly, card by card.
+Result Prove(const Problem& problem, const Limits& limits);
 
 const char* VerdictWord(Verdict v);  // "winnable", "lost", "unknown"
 

@@ -70,14 +70,14 @@ TEST(Hint, FollowedStepByStepWinsTheGame) {
       ASSERT_EQ(first.kind, hint::Answer::Line);
       for (int i = 0; i < c.playedFirst; ++i) ASSERT_TRUE(t.G().PlayStep(first.line[static_cast<size_t>(i)]));
     }
-    const int32_t movesBefore = t.G().MoveCount;
     for (int hint = 0; hint < 3; ++hint) {
       const HistoryNode* historyEnd = t.G().Hist.HistoryCur;
+      const int32_t movesBefore = t.G().MoveCount;
       t.form->Tipp1->Click();
       const hint::Answer a = t.form->LastAnswer();
       ASSERT_EQ(a.kind, hint::Answer::Line);
       EXPECT_EQ(t.G().Hist.HistoryCur, historyEnd) << "a hint records no step";
-      EXPECT_EQ(t.G().MoveCount, movesBefore + hint) << "a hint itself is no move";
+      EXPECT_EQ(t.G().MoveCount, movesBefore) << "a hint itself is no move";
       FollowHint(t, a.line.front());
       EXPECT_EQ(oracle::TableFaults(t), "");
     }

@@ -7,8 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -110,10 +114,10 @@ struct NumberCase {
   Options options;
 };
 
-void ExpectLineWinsInGame(const NumberCase& c) {
+void ExpectLineWinsInGame(const NumberCase& c, uint64_t nodes = kNodes) {
   SCOPED_TRACE("game " + std::to_string(c.number) + (c.options.extended ? " extended" : "") +
                (c.options.dealOnEmpty ? " onto empty columns" : ""));
-  const Result r = Solve(DealProblem(c.number, c.options), Limits{kNodes, 0});
+  const Result r = Solve(DealProblem(c.number, c.options), Limits{nodes, 0});
   ASSERT_EQ(r.verdict, Verdict::Winnable) << r.fault;
   const std::vector<std::string> lines = core::SolutionLines(c.number, r.line);
 
@@ -134,6 +138,13 @@ TEST(SolverLines, WinWhenTheGamePlaysThem) {
       {4, {}}, {17, {}}, {-1, {}}, {-32768, {}}, {32767, {}}, {2, {false, true}}, {5, {false, true}},
   };
   for (const NumberCase& c : cases) ExpectLineWinsInGame(c);
+}
+
+// Deal 6047 is not won by the first exhaustive walk and the staged search's first turn (150,000 positions between
+// them); the beam over the stock stages, which has the next 400,000, wins it, and its line must win in the game.
+TEST(SolverLines, ALineOnlyTheBeamFoundWinsInTheGame) {
+  ASSERT_EQ(Solve(DealProblem(6047, {}), Limits{150000, 0}).verdict, Verdict::Unknown);
+  ExpectLineWinsInGame({6047, {}}, 550000);
 }
 
 TEST(SolverLines, WithExtendedMovesWinWhenTheGamePlaysThem) {
@@ -223,6 +234,67 @@ TEST(SolverVerdicts, HandMadePositions) {
       EXPECT_EQ(ReplayLine(p, r.line), "");
     }
   }
+}
+
+// The proof walk alone: "lost" only when every reachable position has been seen.
+TEST(SolverProof, ProvesLostOnlyWhenEveryPositionWasSeen) {
+  const std::vector<std::vector<std::string>> nowhere = {
+      {"sK", "sA"}, {"hK", "hA"},        {"sD", "s3"},        {"hD", "h3"},       {"sB", "s5"},
+      {"hB", "h5"}, {"s10", "s2", "s7"}, {"h10", "h2", "h7"}, {"s8", "s4", "s9"}, {"h8", "h4", "s6", "h9", "h6"}};
+  const std::vector<PositionCase> cases = {
+      {"a few moves that lead nowhere", nowhere, {}, {}, Verdict::NotWinnable},
+      {"the same with extended moves", nowhere, {}, {true, false}, Verdict::NotWinnable},
+      {"a family on the table", {kSpades}, {}, {}, Verdict::Winnable},
+  };
+  for (const PositionCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Problem p = Position(c.columns, c.stock, c.options);
+    const Result r = Prove(p, Limits{kNodes, 0});
+    EXPECT_EQ(r.verdict, c.verdict) << VerdictWord(r.verdict);
+    if (r.verdict == Verdict::Winnable) {
+      EXPECT_EQ(ReplayLine(p, r.line), "");
+    }
+    EXPECT_EQ(Solve(p, Limits{kNodes, 0}).verdict, c.verdict) << "Solve disagrees";
+  }
+  // Cards leave only as whole families: a table whose cards make none is lost before any search.
+  const Result r = Prove(Position({{"sK", "sD"}, {"h5"}}, {"sB"}, {}), Limits{kNodes, 0});
+  EXPECT_EQ(r.verdict, Verdict::NotWinnable);
+  EXPECT_EQ(r.nodes, 0u);
+  // Out of work before the walk is through, the verdict stays open.
+  EXPECT_EQ(Prove(DealProblem(17, {}), Limits{1000, 0}).verdict, Verdict::Unknown);
+}
+
+// The table of verdicts that tools/solve/verdicts.py writes: 1024 lines of 64 letters from -32768 on, and a
+// header whose counts are the letters'.
+TEST(SolverVerdicts, TableHoldsEveryNumberOnceWithItsCounts) {
+  std::ifstream in(std::string(TARMELUNE_SOURCE_DIR) + "/solver/verdicts.txt");
+  ASSERT_TRUE(in) << "solver/verdicts.txt is missing";
+  std::map<char, long> letters;
+  long header[4] = {-1, -1, -1, -1};
+  int32_t next = -32768;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind('#', 0) == 0) {
+      std::sscanf(line.c_str(), "# winnable %ld, lost %ld, unknown %ld, not solved yet %ld", &header[0], &header[1],
+                  &header[2], &header[3]);
+      continue;
+    }
+    std::istringstream row(line);
+    int32_t start = 0;
+    std::string row64;
+    ASSERT_TRUE(row >> start >> row64) << line;
+    ASSERT_EQ(start, next) << line;
+    ASSERT_EQ(row64.size(), 64u) << line;
+    for (char c : row64) {
+      ASSERT_NE(std::string("wlu.").find(c), std::string::npos) << line;
+      ++letters[c];
+    }
+    next += 64;
+  }
+  EXPECT_EQ(next, 32768);
+  EXPECT_EQ(header[0], letters['w']);
+  EXPECT_EQ(header[1], letters['l']);
+  EXPECT_EQ(header[2], letters['u']);
+  EXPECT_EQ(header[3], letters['.']);
 }
 
 TEST(SolverVerdicts, UnknownWhenTheWorkRunsOut) {

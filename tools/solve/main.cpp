@@ -22,15 +22,19 @@ using namespace tarmelune::solver;
 constexpr const char* kUsage =
     "Usage: tarmelune-solve [OPTIONS] NUMBER\n"
     "       tarmelune-solve [OPTIONS] --range FIRST LAST\n"
+    "       tarmelune-solve [OPTIONS] --numbers FILE\n"
     "\n"
     "Decides whether the deal of a game number (-32768..32767) can be won. For one number it prints the winning\n"
     "line as the text of the game's solution path, or the verdict. With --range it solves every number from FIRST\n"
     "to LAST on all cores and prints one line per number: number, verdict (winnable, lost, unknown), steps of\n"
-    "the winning line (0 without one) and seconds.\n"
+    "the winning line (0 without one) and seconds; --numbers does the same for the numbers listed in FILE\n"
+    "(separated by blanks or lines), in their order.\n"
     "\n"
     "Options:\n"
     "  --limit N      work per number: N positions (default 2000000), or processor time as Ns or Nms;\n"
     "                 given twice, both bounds hold\n"
+    "  --prove        only the exhaustive walk over every reachable position, the one way to \"lost\"; give a\n"
+    "                 large --limit\n"
     "  --extended     the rules with \"erweiterte Züge\" ticked\n"
     "  --empty        the rules with \"auch auf Leerplätze nachlegen\" ticked\n"
     "  --threads N    worker threads for --range (default: one per core)\n"
@@ -84,11 +88,18 @@ struct Args {
   Limits limits;
   int threads = 0;
   bool range = false;
+  bool prove = false;
   int32_t first = 0, last = 0;
+  std::vector<int32_t> list;  // the numbers of a range or of --numbers, in the order they are printed
 };
 
+Result Decide(const Args& a, int32_t number) {
+  const Problem p = DealProblem(number, a.options);
+  return a.prove ? Prove(p, a.limits) : Solve(p, a.limits);
+}
+
 int SolveOne(const Args& a) {
-  const Result r = Solve(DealProblem(a.first, a.options), a.limits);
+  const Result r = Decide(a, a.first);
   if (!r.fault.empty()) std::fprintf(stderr, "tarmelune-solve: a found line failed its replay: %s\n", r.fault.c_str());
   switch (r.verdict) {
     case Verdict::Winnable:
@@ -102,10 +113,10 @@ int SolveOne(const Args& a) {
   }
 }
 
-// Solves the range on worker threads and prints the lines in the order of the numbers; a progress bar goes to the
+// Solves the numbers on worker threads and prints the lines in the order of the numbers; a progress bar goes to the
 // terminal when there is one.
 int SolveRange(const Args& a) {
-  const int64_t count = static_cast<int64_t>(a.last) - a.first + 1;
+  const auto count = static_cast<int64_t>(a.list.size());
   std::vector<std::optional<Result>> results(static_cast<size_t>(count));
   std::mutex mutex;
   std::condition_variable ready;
@@ -118,7 +129,7 @@ int SolveRange(const Args& a) {
   for (int t = 0; t < threads; ++t)
     workers.emplace_back([&] {
       for (int64_t i; (i = next.fetch_add(1)) < count;) {
-        Result r = Solve(DealProblem(static_cast<int32_t>(a.first + i), a.options), a.limits);
+        Result r = Decide(a, a.list[static_cast<size_t>(i)]);
         std::lock_guard<std::mutex> lock(mutex);
         results[static_cast<size_t>(i)] = std::move(r);
         ready.notify_one();
@@ -148,11 +159,10 @@ int SolveRange(const Args& a) {
       won += r.verdict == Verdict::Winnable;
       lost += r.verdict == Verdict::NotWinnable;
       if (bar) std::fprintf(stderr, "\r\033[K");
-      std::printf("%lld %s %zu %.3f\n", static_cast<long long>(a.first + printed), VerdictWord(r.verdict),
-                  r.line.size(), r.seconds);
+      const int32_t number = a.list[static_cast<size_t>(printed)];
+      std::printf("%d %s %zu %.3f\n", number, VerdictWord(r.verdict), r.line.size(), r.seconds);
       if (!r.fault.empty())
-        std::fprintf(stderr, "tarmelune-solve: game %lld: a found line failed its replay: %s\n",
-                     static_cast<long long>(a.first + printed), r.fault.c_str());
+        std::fprintf(stderr, "tarmelune-solve: game %d: a found line failed its replay: %s\n", number, r.fault.c_str());
       std::fflush(stdout);
       r.line = {};
       ++printed;
@@ -181,6 +191,25 @@ int main(int argc, char** argv) {
       return 0;
     } else if (arg == "--extended") {
       a.options.extended = true;
+    } else if (arg == "--prove") {
+      a.prove = true;
+    } else if (arg == "--numbers") {
+      const auto v = value();
+      if (!v) return Usage("--numbers needs a file");
+      if (a.range) return Usage("give either --range or --numbers");
+      std::FILE* f = std::fopen(std::string(*v).c_str(), "r");
+      if (!f) return Usage("cannot read " + std::string(*v));
+      char word[32];
+      while (std::fscanf(f, "%31s", word) == 1) {
+        const auto n = GameNumber(word);
+        if (!n) {
+          std::fclose(f);
+          return Usage("not a game number in " + std::string(*v) + ": " + word);
+        }
+        a.list.push_back(*n);
+      }
+      std::fclose(f);
+      a.range = true;
     } else if (arg == "--empty") {
       a.options.dealOnEmpty = true;
     } else if (arg == "--limit") {
@@ -200,9 +229,11 @@ int main(int argc, char** argv) {
       const auto first = f ? GameNumber(*f) : std::nullopt;
       const auto last = l ? GameNumber(*l) : std::nullopt;
       if (!first || !last || *first > *last) return Usage("--range needs FIRST <= LAST, both in -32768..32767");
+      if (a.range) return Usage("give either --range or --numbers");
       a.range = true;
       a.first = *first;
       a.last = *last;
+      for (int64_t n = *first; n <= *last; ++n) a.list.push_back(static_cast<int32_t>(n));
     } else if (arg.size() > 1 && arg[0] == '-' && !(arg[1] >= '0' && arg[1] <= '9')) {
       return Usage("unknown option " + std::string(arg));
     } else {
@@ -211,6 +242,7 @@ int main(int argc, char** argv) {
   }
   if (a.range) {
     if (!numbers.empty()) return Usage("give either one NUMBER or --range");
+    if (a.list.empty()) return 0;
     return SolveRange(a);
   }
   if (numbers.size() != 1) return Usage("give one game number");
