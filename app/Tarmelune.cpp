@@ -411,8 +411,8 @@ void TTarmelune::Search(std::function<void(const hint::Answer&)> done) {
   const tarmelune::solver::Problem now = hint::ProblemOf(*G);
   std::vector<tarmelune::solver::Problem> earlier = hint::EarlierProblems(*G, 500);
   searching_ = true;
-  runner_->Run([now, earlier = std::move(earlier), seconds = HintSeconds](
-                   const std::atomic<bool>& cancel) { return hint::Search(now, earlier, seconds, &cancel); },
+  runner_->Run([now, earlier = std::move(earlier), seconds = HintSeconds, nodes = HintNodes](
+                   const std::atomic<bool>& cancel) { return hint::Search(now, earlier, seconds, &cancel, nodes); },
                [this, done = std::move(done)](const hint::Answer& answer) {
                  searching_ = false;
                  lastAnswer_ = answer;

@@ -87,6 +87,8 @@ class TTarmelune : public vcl::TForm {
   void SetSolverRunner(hint::Runner* runner) { runner_ = runner ? runner : &inlineRunner_; }
   // The processor time a search may take before the window says it found nothing.
   double HintSeconds = 2.0;
+  // A bound of positions instead, for runs that must come out the same on any machine (0: none).
+  uint64_t HintNodes = 0;
 
   // Set by the window that shows this form: the model changed outside any event (a search's answer came).
   std::function<void()> AfterSolver;

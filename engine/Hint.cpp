@@ -104,22 +104,24 @@ std::vector<Problem> EarlierProblems(const Game& game, int most) {
   return out;
 }
 
-Answer Search(const Problem& now, const std::vector<Problem>& earlier, double seconds,
-              const std::atomic<bool>* cancel) {
+Answer Search(const Problem& now, const std::vector<Problem>& earlier, double seconds, const std::atomic<bool>* cancel,
+              uint64_t nodes) {
   using namespace tarmelune::solver;
   const double start = ThreadSeconds();
-  auto left = [&] { return seconds - (ThreadSeconds() - start); };
+  // Without a bound of time, each table gets the bound of positions.
+  auto left = [&] { return seconds > 0 ? seconds - (ThreadSeconds() - start) : 0.0; };
+  auto more = [&] { return seconds <= 0 || left() > 0.01; };
   Answer a;
-  Result r = Solve(now, Limits{0, seconds, cancel});
+  Result r = Solve(now, Limits{nodes, seconds, cancel});
   if (r.verdict == Verdict::Winnable) {
     a.kind = Answer::Line;
     a.line = std::move(r.line);
     return a;
   }
   if (r.verdict != Verdict::NotWinnable) return a;
-  for (size_t i = 0; i < earlier.size() && left() > 0.01; ++i) {
+  for (size_t i = 0; i < earlier.size() && more(); ++i) {
     if (cancel && cancel->load()) return a;
-    r = Solve(earlier[i], Limits{0, left(), cancel});
+    r = Solve(earlier[i], Limits{nodes, left(), cancel});
     if (r.verdict == Verdict::Winnable) {
       a.kind = Answer::TakeBack;
       a.takeBacks = static_cast<int>(i + 1);

@@ -32,11 +32,11 @@ struct Answer {
   int takeBacks = 0;
 };
 
-// Looks for a winning line from `now`, within `seconds` of processor time in all. When the table is proven lost,
-// the earlier tables are tried in turn with what is left. Safe to run in another thread: it touches only its
-// arguments.
+// Looks for a winning line from `now`, within `seconds` of processor time in all (0: no bound of time) and at most
+// `nodes` positions a table (0: none; one of the two bounds must be given). When the table is proven lost, the
+// earlier tables are tried in turn with what is left. Safe to run in another thread: it touches only its arguments.
 Answer Search(const tarmelune::solver::Problem& now, const std::vector<tarmelune::solver::Problem>& earlier,
-              double seconds, const std::atomic<bool>* cancel = nullptr);
+              double seconds, const std::atomic<bool>* cancel = nullptr, uint64_t nodes = 0);
 
 // Runs a search away from the window and hands its answer back to the window's thread; the window stays
 // responsive meanwhile. A search started later, or Cancel, stops the one before, whose answer is then dropped.

@@ -14,6 +14,18 @@ namespace {
 
 using tarmelune::solver::Problem;
 
+// Searches bounded by positions, not by time, so that a slow build (the sanitizers) finds the same lines.
+constexpr uint64_t kNodes = 2'000'000;
+hint::Answer SearchFrom(const Problem& p, const std::vector<Problem>& earlier = {}) {
+  return hint::Search(p, earlier, 0, nullptr, kNodes);
+}
+
+// The window's searches bounded the same way.
+void BoundByPositions(TestTable& t) {
+  t.form->HintSeconds = 0;
+  t.form->HintNodes = kNodes;
+}
+
 // Makes the hinted step the way a player would after reading the hint: one click on the target column for a move
 // (its run is selected already), a click on the stock, a double-click on the family's King.
 void FollowHint(TestTable& t, const core::Step& s) {
@@ -61,12 +73,12 @@ TEST(Hint, FollowedStepByStepWinsTheGame) {
     SCOPED_TRACE("game " + std::to_string(c.number));
     ScratchDir dir;
     TestTable t;
-    t.form->HintSeconds = 10;  // the bound of the window is for a player's patience, not a slow test build
+    BoundByPositions(t);
     t.G().Options.Extended = c.extended;
     t.G().Options.DealOnEmpty = c.dealOnEmpty;
     t.Deal(c.number);
     if (c.playedFirst > 0) {
-      const hint::Answer first = hint::Search(hint::ProblemOf(t.G()), {}, 10.0);
+      const hint::Answer first = SearchFrom(hint::ProblemOf(t.G()));
       ASSERT_EQ(first.kind, hint::Answer::Line);
       for (int i = 0; i < c.playedFirst; ++i) ASSERT_TRUE(t.G().PlayStep(first.line[static_cast<size_t>(i)]));
     }
@@ -81,7 +93,7 @@ TEST(Hint, FollowedStepByStepWinsTheGame) {
       FollowHint(t, a.line.front());
       EXPECT_EQ(oracle::TableFaults(t), "");
     }
-    const hint::Answer rest = hint::Search(hint::ProblemOf(t.G()), {}, 10.0);
+    const hint::Answer rest = SearchFrom(hint::ProblemOf(t.G()));
     ASSERT_EQ(rest.kind, hint::Answer::Line);
     for (const core::Step& s : rest.line) ASSERT_TRUE(t.G().PlayStep(s));
     EXPECT_EQ(t.T().FamiliesDone, 8);
@@ -97,10 +109,10 @@ TEST(Hint, FromALostTableCountsTheTakeBacks) {
   const Problem lost = tarmelune::solver::MakeProblem({}, spades, {false, false});
   const Problem winnable =
       tarmelune::solver::MakeProblem({{52, 51, 50, 49, 48, 47, 46, 45, 44, 43, 42, 41, 40}}, {}, {false, false});
-  const hint::Answer a = hint::Search(lost, {lost, lost, winnable, lost}, 5.0);
+  const hint::Answer a = SearchFrom(lost, {lost, lost, winnable, lost});
   EXPECT_EQ(a.kind, hint::Answer::TakeBack);
   EXPECT_EQ(a.takeBacks, 3);
-  EXPECT_EQ(hint::Search(lost, {lost}, 5.0).kind, hint::Answer::Nothing);
+  EXPECT_EQ(SearchFrom(lost, {lost}).kind, hint::Answer::Nothing);
 
   TestTable t;
   t.Deal(17);
@@ -126,7 +138,7 @@ TEST(Hint, EarlierTablesAreWhatTakingBackGives) {
     TestTable t;
     t.G().Options.Extended = extended;
     t.Deal(4);
-    const hint::Answer line = hint::Search(hint::ProblemOf(t.G()), {}, 10.0);
+    const hint::Answer line = SearchFrom(hint::ProblemOf(t.G()));
     ASSERT_EQ(line.kind, hint::Answer::Line);
     const size_t played = line.line.size() - 3;  // past several deals and families
     for (size_t i = 0; i < played; ++i) ASSERT_TRUE(t.G().PlayStep(line.line[i]));
@@ -148,7 +160,7 @@ TEST(Hint, EarlierTablesAreWhatTakingBackGives) {
 TEST(PlayOut, WinsTheGameWithoutBookingIt) {
   ScratchDir dir;
   TestTable t;
-  t.form->HintSeconds = 10;
+  BoundByPositions(t);
   t.Deal(17);
   t.form->Lsungvorspielen1->Click();
   const hint::Answer a = t.form->LastAnswer();
@@ -173,7 +185,7 @@ TEST(PlayOut, WinsTheGameWithoutBookingIt) {
 // Any press, key or menu choice stops the playing out; the steps made so far stay and can be taken back.
 TEST(PlayOut, StopsAndLeavesItsStepsToTakeBack) {
   TestTable t;
-  t.form->HintSeconds = 10;
+  BoundByPositions(t);
   t.Deal(17);
   t.form->Lsungvorspielen1->Click();
   t.playTimer.Advance(400 * 5, t.form->PlayTimer);
