@@ -161,7 +161,6 @@ void BM_ResizeRepaintAt3840x2160(benchmark::State& state) {
 }
 BENCHMARK(BM_ResizeRepaintAt3840x2160)->Unit(benchmark::kMillisecond);
 
-
 }  // namespace
 
 int main(int argc, char** argv) {

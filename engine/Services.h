@@ -25,7 +25,7 @@ struct GameNumberReply {
 
 // The system sound that goes with a remark.
 enum class RemarkSound : unsigned {
-  None = 0,      // silent
+  None = 0,     // silent
   Refusal = 1,  // a move or press refused
   Family = 2,   // a family went to the foundation
   Deal = 3,     // a deal from the stock

@@ -3,8 +3,8 @@
 
 #include <string>
 
-// The file of the plain freedesktop theme for an event name, looked up the way the sound theme specification
-// says: in sounds/freedesktop/stereo below $XDG_DATA_HOME and each folder of $XDG_DATA_DIRS, dropping the
+// The file of the plain freedesktop theme for an event name, looked up the way freedesktop sound themes are
+// searched: in sounds/freedesktop/stereo below $XDG_DATA_HOME and each folder of $XDG_DATA_DIRS, dropping the
 // name's last "-part" while nothing is found. Empty when the theme has no sound for it.
 std::string ThemeSoundFile(const std::string& eventName);
 

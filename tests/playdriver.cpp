@@ -21,10 +21,10 @@ namespace {
 using vcl::TMouseButton;
 
 struct Options {
-  long deals = 20;      // games played to their end, won or abandoned
-  long events = 0;      // and at least this many events in all
-  long wins = 0;        // and at least this many won games
-  long minWins = 0;     // fewer won games than this fail the run
+  long deals = 20;       // games played to their end, won or abandoned
+  long events = 0;       // and at least this many events in all
+  long wins = 0;         // and at least this many won games
+  long minWins = 0;      // fewer won games than this fail the run
   long nodes = 2000000;  // the solver's budget for one search, its default
   uint32_t seed = 1;
 };
