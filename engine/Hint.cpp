@@ -5,8 +5,6 @@
 #include "engine/Game.h"
 #include "solver/Solver.h"
 
-#include <ctime>
-
 namespace hint {
 
 namespace {
@@ -83,12 +81,6 @@ Cards CardsOf(const Game& game) {
   return k;
 }
 
-double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
 }  // namespace
 
 Problem ProblemOf(const Game& game) { return ToProblem(game, CardsOf(game)); }
@@ -107,12 +99,13 @@ std::vector<Problem> EarlierProblems(const Game& game, int most) {
 Answer Search(const Problem& now, const std::vector<Problem>& earlier, double seconds, const std::atomic<bool>* cancel,
               uint64_t nodes) {
   using namespace tarmelune::solver;
-  const double start = ThreadSeconds();
+  double spent = 0;  // processor time of the searches so far, as they measure it
   // Without a bound of time, each table gets the bound of positions.
-  auto left = [&] { return seconds > 0 ? seconds - (ThreadSeconds() - start) : 0.0; };
+  auto left = [&] { return seconds > 0 ? seconds - spent : 0.0; };
   auto more = [&] { return seconds <= 0 || left() > 0.01; };
   Answer a;
   Result r = Solve(now, Limits{nodes, seconds, cancel});
+  spent += r.seconds;
   if (r.verdict == Verdict::Winnable) {
     a.kind = Answer::Line;
     a.line = std::move(r.line);
@@ -122,6 +115,7 @@ Answer Search(const Problem& now, const std::vector<Problem>& earlier, double se
   for (size_t i = 0; i < earlier.size() && more(); ++i) {
     if (cancel && cancel->load()) return a;
     r = Solve(earlier[i], Limits{nodes, left(), cancel});
+    spent += r.seconds;
     if (r.verdict == Verdict::Winnable) {
       a.kind = Answer::TakeBack;
       a.takeBacks = static_cast<int>(i + 1);
@@ -137,26 +131,9 @@ Answer Search(const Problem& now, const std::vector<Problem>& earlier, double se
 
 // ---- the game's side ----
 
-namespace {
-
-// A point of the window where a press reaches this control, searched from its top left; false when something
-// covers it all.
-bool PointOn(const vcl::TForm& form, const vcl::TControl* c, int& x, int& y) {
-  for (int dy = 4; dy < c->Height; dy += 6)
-    for (int dx = 6; dx < c->Width; dx += 6)
-      if (form.ControlAt(c->Left + dx, c->Top + dy) == c) {
-        x = c->Left + dx;
-        y = c->Top + dy;
-        return true;
-      }
-  return false;
-}
-
-}  // namespace
-
 bool Game::ClickOn(const vcl::TControl* c, bool doubleClick) {
   int x = 0, y = 0;
-  if (c == nullptr || !PointOn(*Ui.Form, c, x, y)) return false;
+  if (c == nullptr || !Ui.Form->PointOn(c, x, y)) return false;
   Ui.Form->MouseDown(x, y, vcl::TMouseButton::mbLeft, 0, false);
   Ui.Form->MouseUp(x, y, vcl::TMouseButton::mbLeft);
   if (doubleClick) {

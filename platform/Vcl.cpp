@@ -64,6 +64,17 @@ TControl* TContainer::ControlAt(int x, int y) const {
   return nullptr;
 }
 
+bool TContainer::PointOn(const TControl* c, int& x, int& y) const {
+  for (int dy = 4; dy < c->Height; dy += 6)
+    for (int dx = 6; dx < c->Width; dx += 6)
+      if (ControlAt(c->Left + dx, c->Top + dy) == c) {
+        x = c->Left + dx;
+        y = c->Top + dy;
+        return true;
+      }
+  return false;
+}
+
 void TLabel::SetCaption(const std::string& text) {
   Caption = text;
   if (AutoSize && Measure) Measure(*this);

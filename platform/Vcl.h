@@ -112,6 +112,8 @@ class TContainer {
   void BringToFront(TControl* c);
   // Topmost visible and enabled control at the point (container coordinates), descending into panels.
   TControl* ControlAt(int x, int y) const;
+  // A point where a press reaches this control, searched from its top left; false when others cover all of it.
+  bool PointOn(const TControl* c, int& x, int& y) const;
   virtual TForm* OwnerForm() = 0;
   virtual int32_t OriginX() const = 0;  // container origin in form client coordinates
   virtual int32_t OriginY() const = 0;

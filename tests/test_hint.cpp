@@ -35,15 +35,11 @@ void FollowHint(TestTable& t, const core::Step& s) {
       ASSERT_EQ(t.form->Bemerkung->Caption, "Tipp: auf Spalte " + std::to_string(s.to));
       const int32_t top = t.T().ColumnTop[s.to];
       const vcl::TControl* target = top ? static_cast<vcl::TControl*>(t.form->Cards[top]) : t.form->Places[s.to];
-      // A point of the target that no other control covers.
-      for (int dy = 4; dy < target->Height; dy += 6)
-        for (int dx = 6; dx < target->Width; dx += 6)
-          if (t.form->ControlAt(target->Left + dx, target->Top + dy) == target) {
-            t.Click(target->Left + dx, target->Top + dy);
-            ASSERT_EQ(t.G().SelectedCard, 0);
-            return;
-          }
-      FAIL() << "the target column cannot be clicked";
+      int x = 0, y = 0;
+      ASSERT_TRUE(t.form->PointOn(target, x, y)) << "the target column cannot be clicked";
+      t.Click(x, y);
+      ASSERT_EQ(t.G().SelectedCard, 0);
+      return;
     }
     case core::Step::Deal:
       ASSERT_EQ(t.form->Bemerkung->Caption, "Tipp: nachlegen");
