@@ -53,6 +53,21 @@ bool Catches(qint64 pid, int signal) {
   return false;
 }
 
+// Starts the program on the offscreen platform with its data directory below the scratch directory.
+void Launch(QProcess& program, const ScratchDir& dir) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("XDG_DATA_HOME", QString::fromStdString((std::filesystem::path(dir.Path()) / "xdg").string()));
+  program.setProcessEnvironment(env);
+  program.start(TARMELUNE_PROGRAM, {});
+}
+
+// Waits up to 30 s for the program to catch the signal, which it does once its event loop runs.
+bool Catching(const QProcess& program, int signal) {
+  for (int i = 0; i < 3000 && !Catches(program.processId(), signal); ++i) QThread::msleep(10);
+  return Catches(program.processId(), signal);
+}
+
 TEST(Closing, TheProgramEndedBySignalSavesAsWhenItsWindowIsClosed) {
   const struct {
     int signal;
@@ -74,15 +89,10 @@ TEST(Closing, TheProgramEndedBySignalSavesAsWhenItsWindowIsClosed) {
     std::filesystem::rename("tarmelune.dat", data / "tarmelune.dat");
     QProcess program;
     program.setWorkingDirectory(QString::fromStdString(dir.Path()));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("XDG_DATA_HOME", QString::fromStdString((std::filesystem::path(dir.Path()) / "xdg").string()));
-    program.setProcessEnvironment(env);
-    program.start(TARMELUNE_PROGRAM, {});
+    Launch(program, dir);
     ASSERT_TRUE(program.waitForStarted());
     // A signal that arrives once the program handles it waits for the event loop, which runs after the start load.
-    for (int i = 0; i < 3000 && !Catches(program.processId(), c.signal); ++i) QThread::msleep(10);
-    ASSERT_TRUE(Catches(program.processId(), c.signal)) << c.signal;
+    ASSERT_TRUE(Catching(program, c.signal)) << c.signal;
     ::kill(static_cast<pid_t>(program.processId()), c.signal);
     ASSERT_TRUE(program.waitForFinished(60000)) << c.signal;
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << c.signal;
@@ -105,13 +115,9 @@ TEST(Closing, ASignalWhileABoxIsOpenEndsThroughTheClosePathAndReportsAFailedSave
   // Where the file should be lies a directory: it cannot be read, and no file can be put in its place.
   std::filesystem::create_directories(data / "tarmelune.dat");
   QProcess program;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  env.insert("XDG_DATA_HOME", QString::fromStdString((std::filesystem::path(dir.Path()) / "xdg").string()));
-  program.setProcessEnvironment(env);
-  program.start(TARMELUNE_PROGRAM, {});
+  Launch(program, dir);
   ASSERT_TRUE(program.waitForStarted());
-  for (int i = 0; i < 3000 && !Catches(program.processId(), SIGTERM); ++i) QThread::msleep(10);
+  Catching(program, SIGTERM);
   QThread::msleep(300);  // the box is up once the event loop runs
   ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
   ASSERT_TRUE(program.waitForFinished(60000));

@@ -2,7 +2,7 @@
 // the unticked picture unchanged, the option kept in the window's settings, and sharp cards at twice the size.
 #include "app/MainWindow.h"
 #include "platform/PictureCache.h"
-#include "tests/TestSupport.h"
+#include "tests/WindowSupport.h"
 #include "tools/cardgen/CardSet.h"
 
 #include <QApplication>
@@ -18,33 +18,17 @@
 
 namespace {
 
-struct FitFixture : ::testing::Test {
-  FakeWindows windows;
-  FakeClock clock;
-  FakeSound sound;
-  std::unique_ptr<Program> program;
-  TTarmelune* form = nullptr;
-  MainWindow* window = nullptr;
-
+struct FitFixture : ProgramFixture {
   void SetUp() override {
     WindowSettings().clear();
-    Start();
+    StartProgram();
   }
   void TearDown() override {
     program.reset();
     WindowSettings().clear();
     vcl::PictureCache::SetDrawer(nullptr);
   }
-  void Start() {
-    program = std::make_unique<Program>(windows, clock, sound);
-    form = program->form.get();
-    window = program->window.get();
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-  }
   vcl::FormView* View() { return window->View(); }
-  QWidget* Viewport() { return View()->viewport(); }
-  QImage Shot() { return Viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
   // Gives the table this much room: the window is resized until its viewport has the size.
   void Room(QSize size) {
     for (int i = 0; i < 3 && Viewport()->size() != size; ++i) {
@@ -190,7 +174,7 @@ TEST_F(FitFixture, TheOptionIsKeptInTheSettingsAndNotInTheGameFile) {
   EXPECT_TRUE(WindowSettings().value(FitToWindowKey).toBool());
 
   program.reset();
-  Start();
+  StartProgram();
   EXPECT_TRUE(form->anpassen1->Checked);
   EXPECT_TRUE(View()->FitToWindow());
   form->anpassen1->Click();

@@ -184,6 +184,14 @@ struct PositionCase {
 const std::vector<std::string> kSpades = {"sK", "sD", "sB", "s10", "s9", "s8", "s7",
                                           "s6", "s5", "s4", "s3",  "s2", "sA"};
 
+// The verdict a search gave, and for a win a line that replays to a won table.
+void ExpectVerdict(const Problem& p, const Result& r, Verdict verdict) {
+  EXPECT_EQ(r.verdict, verdict) << VerdictWord(r.verdict);
+  if (r.verdict == Verdict::Winnable) {
+    EXPECT_EQ(ReplayLine(p, r.line), "");
+  }
+}
+
 TEST(SolverVerdicts, HandMadePositions) {
   const std::vector<PositionCase> cases = {
       {"a family on the table", {kSpades}, {}, {}, Verdict::Winnable},
@@ -229,10 +237,7 @@ TEST(SolverVerdicts, HandMadePositions) {
     SCOPED_TRACE(c.what);
     const Problem p = Position(c.columns, c.stock, c.options);
     const Result r = Solve(p, Limits{kNodes, 0});
-    EXPECT_EQ(r.verdict, c.verdict) << VerdictWord(r.verdict);
-    if (r.verdict == Verdict::Winnable) {
-      EXPECT_EQ(ReplayLine(p, r.line), "");
-    }
+    ExpectVerdict(p, r, c.verdict);
   }
 }
 
@@ -250,10 +255,7 @@ TEST(SolverProof, ProvesLostOnlyWhenEveryPositionWasSeen) {
     SCOPED_TRACE(c.what);
     const Problem p = Position(c.columns, c.stock, c.options);
     const Result r = Prove(p, Limits{kNodes, 0});
-    EXPECT_EQ(r.verdict, c.verdict) << VerdictWord(r.verdict);
-    if (r.verdict == Verdict::Winnable) {
-      EXPECT_EQ(ReplayLine(p, r.line), "");
-    }
+    ExpectVerdict(p, r, c.verdict);
     EXPECT_EQ(Solve(p, Limits{kNodes, 0}).verdict, c.verdict) << "Solve disagrees";
   }
   // Cards leave only as whole families: a table whose cards make none is lost before any search.

@@ -4,7 +4,7 @@
 #include "platform/German.h"
 #include "platform/PictureCache.h"
 #include "platform/Style.h"
-#include "tests/TestSupport.h"
+#include "tests/WindowSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,25 +31,9 @@
 
 namespace {
 
-struct WindowFixture : ::testing::Test {
-  FakeWindows windows;
-  FakeClock clock;
-  FakeSound sound;
-  std::unique_ptr<Program> program;
-  TTarmelune* form = nullptr;
-  MainWindow* window = nullptr;
+struct WindowFixture : ProgramFixture {
+  void SetUp() override { StartProgram(QSize(1100, 760)); }
 
-  void SetUp() override {
-    program = std::make_unique<Program>(windows, clock, sound);
-    form = program->form.get();
-    window = program->window.get();
-    window->resize(1100, 760);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-  }
-
-  QWidget* Viewport() { return window->View()->viewport(); }
-  QImage Shot() { return Viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
   static QImage Pixels(const vcl::TImage* c) { return vcl::PictureCache::Pixels(c->Picture); }
   QAction* Action(const QString& text) {
     for (QAction* top : window->menuBar()->actions())
@@ -317,6 +301,20 @@ TEST_F(WindowFixture, EnterPressesTheInfoPanelsOkWhereverTheKeyboardFocusIs) {
   EXPECT_TRUE(sound.played.empty());
 }
 
+// Runs show() and hands the modal box that opens meanwhile to handle(), once.
+template <class Handle, class Show>
+void WithBox(Handle&& handle, Show&& show) {
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    poll.stop();
+    handle(dialog);
+  });
+  poll.start(10);
+  show();
+}
+
 // Opens a box through the program's window services and reads it while it is shown.
 struct OpenBox {
   QString title;
@@ -327,18 +325,14 @@ struct OpenBox {
 template <class Show>
 OpenBox ReadBox(Show&& show) {
   OpenBox box;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (!dialog) return;
-    poll.stop();
-    box.title = dialog->windowTitle();
-    for (const QPushButton* b : dialog->findChildren<QPushButton*>()) box.buttons << b->text().remove('&');
-    box.width = dialog->width();
-    dialog->reject();
-  });
-  poll.start(10);
-  show();
+  WithBox(
+      [&box](QDialog* dialog) {
+        box.title = dialog->windowTitle();
+        for (const QPushButton* b : dialog->findChildren<QPushButton*>()) box.buttons << b->text().remove('&');
+        box.width = dialog->width();
+        dialog->reject();
+      },
+      show);
   return box;
 }
 
@@ -368,18 +362,14 @@ TEST_F(WindowFixture, MessageAndInputBoxesAreGermanAndWideEnoughForTheirTitles) 
 template <class Show>
 QStringList PressInBox(const QString& press, Show&& show) {
   QStringList buttons;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (!dialog) return;
-    poll.stop();
-    for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
-      buttons << b->text();
-      if (b->text() == press) b->click();
-    }
-  });
-  poll.start(10);
-  show();
+  WithBox(
+      [&](QDialog* dialog) {
+        for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
+          buttons << b->text();
+          if (b->text() == press) b->click();
+        }
+      },
+      show);
   return buttons;
 }
 
