@@ -1,14 +1,23 @@
 // The picture cache: files by name, masks by the file and ink they were made from, strip pictures by their strips.
 #include "platform/PictureCache.h"
 
+#include "platform/Bitmap.h"
+
+#include <QByteArray>
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
 
+#include <cerrno>
 #include <cmath>
+#include <fcntl.h>
 #include <map>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace vcl {
 
@@ -45,6 +54,30 @@ Store& TheStore() {
   return store;
 }
 
+// The whole of a regular file; nothing when it is missing, not a regular file, unreadable or beyond any picture's
+// size.
+std::optional<std::vector<unsigned char>> ReadBytes(const std::string& path) {
+  constexpr off_t kMaxPictureFile = off_t{64} << 20;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::optional<std::vector<unsigned char>> bytes;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxPictureFile) {
+    std::vector<unsigned char> b(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    while (got < b.size()) {
+      const ssize_t n = ::read(fd, b.data() + got, b.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    b.resize(got);
+    bytes = std::move(b);
+  }
+  ::close(fd);
+  return bytes;
+}
+
 // Reads and decodes one file; a null image when it cannot be read.
 QImage ReadFile(Store& s, const std::string& fileName) {
   QImage img;
@@ -52,10 +85,16 @@ QImage ReadFile(Store& s, const std::string& fileName) {
     img = d.draw(fileName, 1.0);
     if (img.isNull()) return {};
   } else {
+    const std::optional<std::vector<unsigned char>> bytes = ReadBytes(PictureCache::PathOf(fileName));
+    if (!bytes) return {};
     ++s.reads;
-    if (!img.load(QString::fromStdString(PictureCache::PathOf(fileName)))) return {};
+    img = DecodePlainBitmap(bytes->data(), bytes->size());
+    // Other forms of a player's own set go to the general reader.
+    if (img.isNull() && !img.loadFromData(QByteArray::fromRawData(reinterpret_cast<const char*>(bytes->data()),
+                                                                  static_cast<qsizetype>(bytes->size()))))
+      return {};
   }
-  img = img.convertToFormat(QImage::Format_RGB32);
+  if (img.format() != QImage::Format_RGB32) img = img.convertToFormat(QImage::Format_RGB32);
   s.files.emplace(fileName, img);
   return img;
 }
@@ -96,9 +135,10 @@ bool PictureCache::Preload(const std::string& fileName) { return !Cached(TheStor
 
 std::string PictureCache::ReadAll(const std::vector<std::string>& fileNames) {
   for (const std::string& name : fileNames) {
+    if (Preload(name)) continue;
+    // A file that is there but holds no picture is left to the control that shows it.
     const QFileInfo f(QDir::current().filePath(QString::fromStdString(PathOf(name))));
     if (!f.isFile() || !f.isReadable()) return f.absoluteFilePath().toStdString();
-    Preload(name);
   }
   return {};
 }

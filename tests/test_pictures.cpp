@@ -1,5 +1,6 @@
 // The window's picture cache: the card set read once at start and shared, the masks of marked cards, the title
 // strips, and what a missing or unreadable file reports.
+#include "platform/Bitmap.h"
 #include "platform/PictureCache.h"
 #include "table/Card.h"
 #include "tests/TestSupport.h"
@@ -11,8 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace {
 
@@ -54,6 +57,49 @@ TEST(PictureCache, EachFileIsReadOnceAndSharedByEverySpriteOfItsFace) {
   }
 }
 
+// A 2x2 bitmap of the plain form: file header, 40-byte info header, rows padded to four bytes.
+std::vector<unsigned char> TinyBitmap(int bits, bool topDown) {
+  const int stride = (2 * bits / 8 + 3) / 4 * 4;
+  std::vector<unsigned char> b(54 + 2 * stride, 0);
+  const auto put = [&b](std::size_t at, std::uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) b[at + i] = static_cast<unsigned char>(v >> (8 * i));
+  };
+  b[0] = 'B', b[1] = 'M';
+  put(2, static_cast<std::uint32_t>(b.size()), 4);
+  put(10, 54, 4);
+  put(14, 40, 4);
+  put(18, 2, 4);
+  put(22, static_cast<std::uint32_t>(topDown ? -2 : 2), 4);
+  put(26, 1, 2);
+  put(28, static_cast<std::uint32_t>(bits), 2);
+  // Stored rows hold blue, green, red: the first stored row red then green, the second blue then white.
+  const unsigned char rows[2][2][3] = {{{0, 0, 255}, {0, 255, 0}}, {{255, 0, 0}, {255, 255, 255}}};
+  for (int r = 0; r < 2; ++r)
+    for (int x = 0; x < 2; ++x)
+      for (int c = 0; c < 3; ++c) b[54 + r * stride + x * bits / 8 + c] = rows[r][x][c];
+  return b;
+}
+
+TEST(Bitmap, PlainFormsDecodeAndOthersAreLeftToTheGeneralReader) {
+  for (const int bits : {24, 32})
+    for (const bool topDown : {false, true}) {
+      SCOPED_TRACE(testing::Message() << bits << " bits, top-down " << topDown);
+      const std::vector<unsigned char> b = TinyBitmap(bits, topDown);
+      const QImage img = vcl::DecodePlainBitmap(b.data(), b.size());
+      ASSERT_EQ(img.size(), QSize(2, 2));
+      const int redRow = topDown ? 0 : 1;
+      EXPECT_EQ(img.pixel(0, redRow), qRgb(255, 0, 0));
+      EXPECT_EQ(img.pixel(1, redRow), qRgb(0, 255, 0));
+      EXPECT_EQ(img.pixel(0, 1 - redRow), qRgb(0, 0, 255));
+      EXPECT_EQ(img.pixel(1, 1 - redRow), qRgb(255, 255, 255));
+      // One byte short of the last row is not a plain bitmap any more.
+      EXPECT_TRUE(vcl::DecodePlainBitmap(b.data(), b.size() - 1).isNull());
+    }
+  std::vector<unsigned char> palette = TinyBitmap(24, false);
+  palette[28] = 8;
+  EXPECT_TRUE(vcl::DecodePlainBitmap(palette.data(), palette.size()).isNull());
+}
+
 // Runs a test in a directory of its own, with a card set made of a few hand-drawn faces. The pictures read so far
 // came from another directory.
 class FixtureSet : public ::testing::Test {
@@ -89,6 +135,14 @@ class FixtureSet : public ::testing::Test {
   std::filesystem::path old_;
   QTemporaryDir dir_;
 };
+
+TEST_F(FixtureSet, APlayersSetInOtherBitmapFormsReadsTheSame) {
+  // A palette bitmap, and a PNG under a bitmap's name.
+  ASSERT_TRUE(queen_.convertToFormat(QImage::Format_Indexed8).save("set/h12.bmp", "BMP"));
+  ASSERT_TRUE(queen_.save("set/d1.bmp", "PNG"));
+  EXPECT_EQ(vcl::PictureCache::Load("set/h12.bmp"), queen_);
+  EXPECT_EQ(vcl::PictureCache::Load("set/d1.bmp"), queen_);
+}
 
 TEST_F(FixtureSet, MarkedQueenOfHeartsIsWhiteExactlyWhereTheInkIsPureRed) {
   TCard card;
