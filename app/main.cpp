@@ -43,6 +43,8 @@ QStringList CardSetDirectories(const QString& data) {
 // Reads the command line before any window system is touched, so that --help and --version work without a
 // display. Returns the exit status when the program should end now.
 std::optional<int> ReadCommandLine(int argc, char** argv) {
+  // A plain start has nothing to read, and spares itself a second application object.
+  if (argc <= 1) return std::nullopt;
   QCoreApplication core(argc, argv);
   QCoreApplication::setApplicationName("tarmelune");
   UseGerman();
