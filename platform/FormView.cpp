@@ -203,7 +203,10 @@ FormView::FormView(TForm& form, QWidget* parent) : QAbstractScrollArea(parent), 
   QPalette pal = viewport()->palette();
   pal.setColor(QPalette::Window, Rgb(form.Color));
   viewport()->setPalette(pal);
-  viewport()->setAutoFillBackground(true);
+  // The paint fills every pixel it is asked for with the table colour itself; a background fill by Qt first would
+  // write each pixel twice, which shows on a large window.
+  viewport()->setAutoFillBackground(false);
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   pendingTimer_.setSingleShot(true);
   pendingTimer_.setInterval(0);
   QObject::connect(&pendingTimer_, &QTimer::timeout, [this] { MakePendingPictures(); });
