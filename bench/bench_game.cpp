@@ -8,12 +8,18 @@
 #include "tests/TestSupport.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <benchmark/benchmark.h>
 
 #include <optional>
+#include <stdlib.h>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -146,12 +152,13 @@ void BM_ResizeRepaintAt3840x2160(benchmark::State& state) {
   FakeClock clock;
   FakeSound sound;
   Program program(windows, clock, sound);
-  program.form->anpassen1->Click();
+  if (!program.form->anpassen1->Checked) program.form->anpassen1->Click();
   program.window->resize(3840, 2160);
   program.window->show();
   program.window->View()->Refresh();
   QApplication::processEvents();
   QWidget* viewport = program.window->View()->viewport();
+  if (program.window->width() != 3840) state.SkipWithError("the window is not 3840 pixels wide");
   int step = 0;
   for (auto _ : state) {
     program.window->resize(3840 - (++step % 2) * 8, 2160);
@@ -161,10 +168,73 @@ void BM_ResizeRepaintAt3840x2160(benchmark::State& state) {
 }
 BENCHMARK(BM_ResizeRepaintAt3840x2160)->Unit(benchmark::kMillisecond);
 
+// A drag step with the table fitted at twice its size: the pointer moves over the real window and Qt repaints what
+// the step damaged, with the set already drawn at that size. The run is the last card of the fullest column of a
+// dealt game, moved back and forth over the bare table.
+void BM_DragStepFittedAtTwiceTheSize(benchmark::State& state) {
+  FakeWindows windows;
+  windows.misch = [](TMisch& d) {
+    d.FormActivate();
+    d.Spielnummer.SetValue(17);
+    d.OKBtnClick();
+    return vcl::TModalResult::mrOk;
+  };
+  FakeClock clock;
+  FakeSound sound;
+  Program program(windows, clock, sound);
+  if (!program.form->anpassen1->Checked) program.form->anpassen1->Click();
+  program.window->show();
+  vcl::FormView* view = program.window->View();
+  QWidget* viewport = view->viewport();
+  const QSize room(2 * program.form->Geo.TableWidth(), 2 * program.form->Geo.TableHeight());
+  for (int i = 0; i < 3 && viewport->size() != room; ++i) {
+    program.window->resize(program.window->size() + room - viewport->size());
+    QApplication::processEvents();
+  }
+  program.form->Mische1->Click();
+  view->Refresh();
+  QApplication::processEvents();
+  while (view->PicturesPending()) QApplication::processEvents();
+  if (view->Scale().Scale != 2.0) state.SkipWithError("the table is not at twice its size");
+
+  int32_t fullest = 1;
+  for (int32_t c = 2; c <= 10; ++c)
+    if (program.form->Tab.Height(c) > program.form->Tab.Height(fullest)) fullest = c;
+  const TCard* card = program.form->Cards[program.form->Tab.ColumnTop[fullest]];
+  const vcl::ViewScale& s = view->Scale();
+  auto at = [&](int x, int y) {
+    return viewport->mapTo(program.window.get(),
+                           QPoint(int(x * s.Scale + s.Offset.x()), int(y * s.Scale + s.Offset.y())));
+  };
+  QWindow* win = program.window->windowHandle();
+  const int x0 = card->Left + 30, y0 = card->Top + 40;
+  QTest::mousePress(win, Qt::LeftButton, {}, at(x0, y0));
+  QTest::mouseMove(win, at(x0, y0 + 60));
+  QApplication::processEvents();
+  int step = 0;
+  for (auto _ : state) {
+    QTest::mouseMove(win, at(x0 + (++step % 2) * 40, y0 + 60));
+    QApplication::processEvents();
+  }
+  if (!program.form->Dragging()) state.SkipWithError("no drag");
+  QTest::mouseRelease(win, Qt::LeftButton, {}, at(x0, y0));
+}
+BENCHMARK(BM_DragStepFittedAtTwiceTheSize)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The window's settings go to a directory of the run's own, so that the player's stay as they are. Qt's offscreen
+  // screen is 800 × 600 by default, and windows do not grow beyond it: the benchmarks get one of 4096 × 2400.
+  QTemporaryDir home;
+  QFile screen(home.filePath("screen.json"));
+  if (!home.isValid() || !screen.open(QIODevice::WriteOnly) ||
+      screen.write(R"({"screens": [{"name": "bench", "x": 0, "y": 0, "width": 4096, "height": 2400,)"
+                   R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})") < 0)
+    return 1;
+  screen.close();
+  qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+  qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screen.fileName().toLocal8Bit());
   QApplication app(argc, argv);
   // No files: the generator stands for the card set, at every size.
   vcl::PictureCache::SetDrawer(OwnCardDrawer(), true);

@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
-# Starts a program under the running X server and stops it as soon as its window is mapped; prints the processor
-# time its threads used until then (milliseconds, from the scheduler's own counters, so the polling for the
-# window does not count) and its peak resident memory (KiB). Usage: start_vs_bare.sh TITLE CMD...
+# Starts a program under the running X server and stops it as soon as its window is mapped. Prints the time from
+# the start to the mapped window, the processor time the program's threads used until then (from the scheduler's
+# own counters, so the polling for the window does not count) and its peak resident memory.
+# Usage: start_vs_bare.sh TITLE CMD...
 set -euo pipefail
 title=$1
 shift
+start=$(date +%s%N)
 "$@" >/dev/null 2>&1 &
 pid=$!
-xdotool search --sync --onlyvisible --name "^$title" >/dev/null
+# xdotool's own --sync looks twice a second, which would count work done long after the window was mapped; this
+# loop looks every few milliseconds.
+until xdotool search --onlyvisible --name "^$title" >/dev/null 2>&1; do :; done
 kill -STOP "$pid"
+end=$(date +%s%N)
 ns=0
 for t in /proc/"$pid"/task/*/schedstat; do
   read -r run _ < "$t"
@@ -17,4 +22,5 @@ done
 peak=$(awk '/^VmHWM:/ { print $2 }' /proc/"$pid"/status)
 kill -KILL "$pid"
 wait "$pid" 2>/dev/null || true
-echo "$((ns / 1000)) $peak" | awk '{ printf "%.1f ms %d KiB\n", $1 / 1000, $2 }'
+awk -v wall=$(((end - start) / 1000)) -v cpu=$((ns / 1000)) -v peak="$peak" \
+  'BEGIN { printf "%.1f ms to the mapped window, %.1f ms processor time, %d KiB peak\n", wall / 1000, cpu / 1000, peak }'
