@@ -208,7 +208,6 @@ FormView::FormView(TForm& form, QWidget* parent) : QAbstractScrollArea(parent), 
   viewport()->setAutoFillBackground(false);
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   pendingTimer_.setSingleShot(true);
-  pendingTimer_.setInterval(0);
   QObject::connect(&pendingTimer_, &QTimer::timeout, [this] { MakePendingPictures(); });
 }
 
@@ -268,7 +267,7 @@ void FormView::MakePendingPictures() {
     pending_.pop_back();
   }
   if (!pending_.empty())
-    pendingTimer_.start();
+    pendingTimer_.start(0);
   else
     viewport()->update();
 }
@@ -327,7 +326,7 @@ void FormView::paintEvent(QPaintEvent* e) {
   std::sort(missing.begin(), missing.end());
   missing.erase(std::unique(missing.begin(), missing.end()), missing.end());
   pending_ = std::move(missing);
-  pendingTimer_.start();
+  if (!pendingTimer_.isActive()) pendingTimer_.start(kSettleMs);
 }
 
 void FormView::mousePressEvent(QMouseEvent* e) {
@@ -376,6 +375,9 @@ void FormView::resizeEvent(QResizeEvent* e) {
   UpdateScale();
   UpdateScrollRanges();
   if (fit_) viewport()->update();
+  // A size of the set is drawn once the window keeps its size: not for every step of a resize, nor for the first
+  // size of a window that the window manager is about to maximize.
+  if (pendingTimer_.isActive()) pendingTimer_.start(kSettleMs);
 }
 
 void FormView::UpdateScrollRanges() {

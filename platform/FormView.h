@@ -88,6 +88,7 @@ class FormView : public QAbstractScrollArea {
   ViewScale scale_;
   std::vector<TPicture> pending_;
   QTimer pendingTimer_;
+  static constexpr int kSettleMs = 50;  // after the last change of size, before the first slice
 };
 
 // Binds a timer model to a Qt timer.
