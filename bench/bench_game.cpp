@@ -145,8 +145,18 @@ void BM_DragStepOfThirteenCardsChangingTheirLook(benchmark::State& state) {
 }
 BENCHMARK(BM_DragStepOfThirteenCardsChangingTheirLook)->Unit(benchmark::kMicrosecond);
 
-// The table fitted to a 3840 × 2160 window after a resize: the whole table is painted at once, the cards drawn from
-// the pictures at hand while the new size of the set is being made; each round is a new size.
+// Counts the paints a widget gets.
+struct PaintCounter : QObject {
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+// The table fitted to a 3840 × 2160 window after a resize: the whole table is painted at once. Each round is a new
+// height, so a new scale, and the cards are drawn from the pictures at hand, as while the window is being resized and
+// before the set is drawn at the new size.
 void BM_ResizeRepaintAt3840x2160(benchmark::State& state) {
   FakeWindows windows;
   FakeClock clock;
@@ -157,14 +167,21 @@ void BM_ResizeRepaintAt3840x2160(benchmark::State& state) {
   program.window->show();
   program.window->View()->Refresh();
   QApplication::processEvents();
-  QWidget* viewport = program.window->View()->viewport();
   if (program.window->width() != 3840) state.SkipWithError("the window is not 3840 pixels wide");
+  PaintCounter counter;
+  program.window->View()->viewport()->installEventFilter(&counter);
+  double last = program.window->View()->Scale().Scale;
   int step = 0;
+  bool scaleStayed = false;
   for (auto _ : state) {
-    program.window->resize(3840 - (++step % 2) * 8, 2160);
+    program.window->resize(3840, 2160 - (++step % 2) * 8);
     QApplication::processEvents();
-    viewport->repaint();
+    const double now = program.window->View()->Scale().Scale;
+    scaleStayed = scaleStayed || now == last;
+    last = now;
   }
+  if (scaleStayed) state.SkipWithError("a round kept the scale");
+  state.counters["paints"] = benchmark::Counter(counter.paints, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ResizeRepaintAt3840x2160)->Unit(benchmark::kMillisecond);
 

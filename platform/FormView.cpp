@@ -372,12 +372,13 @@ void FormView::focusOutEvent(QFocusEvent* e) {
 
 void FormView::resizeEvent(QResizeEvent* e) {
   QAbstractScrollArea::resizeEvent(e);
+  const double before = scale_.Device();
   UpdateScale();
   UpdateScrollRanges();
   if (fit_) viewport()->update();
   // A size of the set is drawn once the window keeps its size: not for every step of a resize, nor for the first
   // size of a window that the window manager is about to maximize.
-  if (pendingTimer_.isActive()) pendingTimer_.start(kSettleMs);
+  if (pendingTimer_.isActive() && scale_.Device() != before) pendingTimer_.start(kSettleMs);
 }
 
 void FormView::UpdateScrollRanges() {
