@@ -92,8 +92,17 @@ ExtendedPlan PlanExtended(const V& v, int row, int col, int last) {
   // The empty columns are counted once: parking only ever lays pieces onto columns that hold a card, so their
   // number does not change until the final piece goes into one of them. Parking also never makes another column
   // fit a higher piece (a parked piece ends lower than any card above it), so the table can be judged as it is.
+  // The same holds for the columns a piece may go to, so they are found once: by the rank of their last card, as
+  // bits of the column numbers.
   int g = 0;
-  for (int c = 1; c <= kColumns; ++c) g += v.Height(c) == 0;
+  std::array<unsigned, 15> endsWithRank{};
+  for (int c = 1; c <= kColumns; ++c) {
+    const int height = v.Height(c);
+    if (height == 0)
+      ++g;
+    else if (c != col)
+      endsWithRank[RankOf(v.Face(height, c))] |= 1u << c;
+  }
   // Moving a piece through g empty columns by hand needs a triangular number of interim places: with the target
   // an empty column too, one column fewer is free for them.
   const int breaksKeepingEmpty = g * (g - 1) / 2;
@@ -104,10 +113,12 @@ ExtendedPlan PlanExtended(const V& v, int row, int col, int last) {
   for (int p = plan.last; p >= 1; --p) {
     const int face = v.Face(row + p, col);
     const int pieceCards = plan.last - p + 1;
+    // The highest-numbered column ending one rank higher that has room for the piece.
     int t = 0;
-    for (int c = kColumns; c >= 1 && t == 0; --c) {
-      const int height = v.Height(c);
-      if (c != col && height != 0 && Follows(v.Face(height, c), face) && height + pieceCards <= kRows) t = c;
+    for (unsigned fit = endsWithRank[RankOf(face) + 1]; fit != 0 && t == 0;) {
+      const int c = 31 - __builtin_clz(fit);
+      fit &= ~(1u << c);
+      if (v.Height(c) + pieceCards <= kRows) t = c;
     }
     if (t != 0) {
       plan.parked[plan.pieces++] = Parking{p, plan.last - p, t};
