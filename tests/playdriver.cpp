@@ -5,6 +5,7 @@
 #include "tests/TableOracle.h"
 #include "tests/TestSupport.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -14,6 +15,9 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -26,7 +30,31 @@ struct Options {
   long wins = 0;         // and at least this many won games
   long minWins = 0;      // fewer won games than this fail the run
   long nodes = 2000000;  // the solver's budget for one search, its default
+  long jobs = 1;         // processes sharing the deals, the events and the wins, with seeds seed, seed + 1, ...
   uint32_t seed = 1;
+};
+
+// What a run counts; the runs of several jobs add up.
+struct Figures {
+  long deals = 0, wins = 0, losses = 0, events = 0, undos = 0, toDeal = 0, saves = 0, faults = 0, families = 0,
+       moves = 0, searches = 0, asked = 0, longGames = 0, gaveUpUnsolved = 0, gaveUpLong = 0;
+  int32_t mostMoves = 0;
+
+  void Add(const Figures& o) {
+    deals += o.deals, wins += o.wins, losses += o.losses, events += o.events, undos += o.undos;
+    toDeal += o.toDeal, saves += o.saves, faults += o.faults, families += o.families, moves += o.moves;
+    searches += o.searches, asked += o.asked, longGames += o.longGames, gaveUpUnsolved += o.gaveUpUnsolved;
+    gaveUpLong += o.gaveUpLong, mostMoves = std::max(mostMoves, o.mostMoves);
+  }
+  void Print(const char* who, double secs) const {
+    std::printf(
+        "%sdeals %ld, won %ld, lost %ld, events %ld, take-backs %ld (back to the deal %ld), saved and loaded %ld, "
+        "time %.1f s, faults %ld (families removed %ld, moves %ld, searches %ld, record boxes %ld, long games %ld, "
+        "most moves in a won game %d, given up unsolved %ld, too long %ld)\n",
+        who, deals, wins, losses, events, undos, toDeal, saves, secs, faults, families, moves, searches, asked,
+        longGames, mostMoves, gaveUpUnsolved, gaveUpLong);
+    std::fflush(stdout);
+  }
 };
 
 // The won/lost counts and the two record tables as the rules of the game describe them, kept beside the game's own
@@ -94,7 +122,7 @@ struct Replay {
 
 class Driver {
  public:
-  explicit Driver(const Options& o) : opt_(o), rng_(o.seed) {
+  Driver(const Options& o, std::string who) : opt_(o), rng_(o.seed), who_(std::move(who)) {
     t_.windows.misch = [this](TMisch& d) {
       d.FormActivate();
       d.Spielnummer.SetValue(nextNumber_);
@@ -104,12 +132,13 @@ class Driver {
     };
   }
 
-  int Run();
+  Figures Run();
 
  private:
   TestTable t_;
   Options opt_;
   std::mt19937 rng_;
+  std::string who_;  // what the lines of this run start with
   int32_t nextNumber_ = 0;
   bool newDeal_ = false;
   long saves_ = 0, deals_ = 0, events_ = 0, faults_ = 0, wins_ = 0, families_ = 0, moves_ = 0, undos_ = 0;
@@ -229,7 +258,7 @@ class Driver {
   bool fromLoad_ = false;  // the table that taking back ends at was loaded, not dealt
 };
 
-int Driver::Run() {
+Figures Driver::Run() {
   const auto start = std::chrono::steady_clock::now();
   while (faults_ < 20 && (deals_ < opt_.deals || events_ < opt_.events || wins_ < opt_.wins)) {
     Act([this] { Deal(); });
@@ -237,21 +266,19 @@ int Driver::Run() {
     if (held_) Up(px_, py_);
     if (deals_ % 100 == 0) {
       const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      std::printf("... deals %ld, won %ld, lost %ld, events %ld, time %.0f s, faults %ld\n", deals_, wins_, losses_,
-                  events_, secs, faults_);
+      std::printf("%s... deals %ld, won %ld, lost %ld, events %ld, time %.0f s, faults %ld\n", who_.c_str(), deals_,
+                  wins_, losses_, events_, secs, faults_);
       std::fflush(stdout);
     }
   }
-  const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf(
-      "deals %ld, won %ld, lost %ld, events %ld, take-backs %ld (back to the deal %ld), saved and loaded %ld, "
-      "time %.1f s, faults %ld (families removed %ld, moves %ld, searches %ld, record boxes %ld, long games %ld, "
-      "most moves in a won game %d, given up unsolved %ld, too long %ld)\n",
-      deals_, wins_, losses_, events_, undos_, toDeal_, saves_, secs, faults_, families_, moves_, searches_, asked_,
-      longGames_, mostMoves_, gaveUpUnsolved_, gaveUpLong_);
   if (!saveDir_.empty()) std::filesystem::remove_all(saveDir_);
-  if (wins_ < opt_.minWins) std::printf("only %ld games won, fewer than %ld\n", wins_, opt_.minWins);
-  return faults_ || wins_ < opt_.minWins ? 1 : 0;
+  Figures f;
+  f.deals = deals_, f.wins = wins_, f.losses = losses_, f.events = events_, f.undos = undos_, f.toDeal = toDeal_;
+  f.saves = saves_, f.faults = faults_, f.families = families_, f.moves = moves_, f.searches = searches_;
+  f.asked = asked_, f.longGames = longGames_, f.mostMoves = mostMoves_, f.gaveUpUnsolved = gaveUpUnsolved_;
+  f.gaveUpLong = gaveUpLong_;
+  f.Print(who_.c_str(), std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  return f;
 }
 
 void Driver::Act(const std::function<void()>& action) {
@@ -956,17 +983,66 @@ bool ParseLong(const char* text, long& value) {
   return end && *end == '\0' && value >= 0;
 }
 
+// Runs the jobs as child processes, each with its share and a seed of its own, and adds up what they count. The
+// children are forked before anything of Qt exists.
+bool RunJobs(const Options& o, Figures& total) {
+  auto share = [&o](long n) { return (n + o.jobs - 1) / o.jobs; };
+  std::vector<std::pair<pid_t, int>> children;
+  bool ok = true;
+  for (long i = 0; i < o.jobs; ++i) {
+    int fds[2];
+    if (::pipe(fds) != 0) {
+      ok = false;
+      break;
+    }
+    std::fflush(stdout);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(fds[0]);
+      Options mine = o;
+      mine.deals = share(o.deals), mine.events = share(o.events), mine.wins = share(o.wins);
+      mine.seed = o.seed + static_cast<uint32_t>(i);
+      mine.jobs = 1;
+      Driver driver(mine, "[job " + std::to_string(i + 1) + "] ");
+      const Figures f = driver.Run();
+      const bool written = ::write(fds[1], &f, sizeof f) == static_cast<ssize_t>(sizeof f);
+      std::fflush(stdout);
+      ::_exit(written ? 0 : 1);
+    }
+    ::close(fds[1]);
+    if (pid < 0) {
+      ::close(fds[0]);
+      ok = false;
+      break;
+    }
+    children.emplace_back(pid, fds[0]);
+  }
+  for (const auto& [pid, fd] : children) {
+    Figures f;
+    const bool read = ::read(fd, &f, sizeof f) == static_cast<ssize_t>(sizeof f);
+    ::close(fd);
+    int status = 0;
+    const bool ended = ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (read && ended)
+      total.Add(f);
+    else
+      ok = false;
+  }
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {
     long v = 0;
-    const char* names[] = {"--deals", "--events", "--seed", "--wins", "--min-wins", "--nodes"};
+    const char* names[] = {"--deals", "--events", "--seed", "--wins", "--min-wins", "--nodes", "--jobs"};
     bool known = false;
     for (const char* n : names) known = known || (i + 1 < argc && !std::strcmp(argv[i], n));
-    if (!known || !ParseLong(argv[i + 1], v)) {
-      std::fprintf(stderr, "usage: %s [--deals N] [--events M] [--wins W] [--min-wins W] [--nodes K] [--seed S]\n",
+    if (!known || !ParseLong(argv[i + 1], v) || (!std::strcmp(argv[i], "--jobs") && (v < 1 || v > 64))) {
+      std::fprintf(stderr,
+                   "usage: %s [--deals N] [--events M] [--wins W] [--min-wins W] [--nodes K] [--seed S] [--jobs J]\n",
                    argv[0]);
       return 2;
     }
@@ -975,9 +1051,22 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[i], "--wins")) o.wins = v;
     if (!std::strcmp(argv[i], "--min-wins")) o.minWins = v;
     if (!std::strcmp(argv[i], "--nodes")) o.nodes = v;
+    if (!std::strcmp(argv[i], "--jobs")) o.jobs = v;
     if (!std::strcmp(argv[i], "--seed")) o.seed = static_cast<uint32_t>(v);
     ++i;
   }
-  Driver driver(o);
-  return driver.Run();
+  Figures total;
+  bool ok = true;
+  if (o.jobs == 1) {
+    Driver driver(o, "");
+    total = driver.Run();
+  } else {
+    const auto start = std::chrono::steady_clock::now();
+    ok = RunJobs(o, total);
+    total.Print(("all " + std::to_string(o.jobs) + " jobs: ").c_str(),
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    if (!ok) std::printf("a job failed to report\n");
+  }
+  if (total.wins < o.minWins) std::printf("only %ld games won, fewer than %ld\n", total.wins, o.minWins);
+  return ok && total.faults == 0 && total.wins >= o.minWins ? 0 : 1;
 }
