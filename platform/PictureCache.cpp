@@ -55,26 +55,28 @@ Store& TheStore() {
 }
 
 // The whole of a regular file; nothing when it is missing, not a regular file, unreadable or beyond any picture's
-// size.
+// size. It is opened without waiting, so that a named pipe in the set cannot hold up the start.
 std::optional<std::vector<unsigned char>> ReadBytes(const std::string& path) {
   constexpr off_t kMaxPictureFile = off_t{64} << 20;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::optional<std::vector<unsigned char>> bytes;
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxPictureFile) {
-    std::vector<unsigned char> b(static_cast<std::size_t>(st.st_size));
-    std::size_t got = 0;
-    while (got < b.size()) {
-      const ssize_t n = ::read(fd, b.data() + got, b.size() - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      got += static_cast<std::size_t>(n);
+  struct Descriptor {
+    int fd;
+    ~Descriptor() {
+      if (fd >= 0) ::close(fd);
     }
-    b.resize(got);
-    bytes = std::move(b);
+  } file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+  struct stat st {};
+  if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxPictureFile)
+    return std::nullopt;
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(st.st_size));
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::read(file.fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;  // the file shrank meanwhile
+    got += static_cast<std::size_t>(n);
   }
-  ::close(fd);
+  bytes.resize(got);
   return bytes;
 }
 

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -191,6 +192,11 @@ TEST_F(FixtureSet, TheStartCheckNamesTheFirstMissingFileAndReadsNoFurther) {
   QImage(71, 96, QImage::Format_RGB32).save("set/back.bmp", "BMP");
   EXPECT_EQ(vcl::PictureCache::ReadAll(CardSetFiles()), QDir::current().absoluteFilePath("set/c1.bmp").toStdString());
   EXPECT_EQ(vcl::PictureCache::FileReads(), 1);
+}
+
+TEST_F(FixtureSet, ANamedPipeInTheSetIsNamedAndDoesNotHoldUpTheStart) {
+  ASSERT_EQ(::mkfifo("set/back.bmp", 0600), 0);
+  EXPECT_EQ(vcl::PictureCache::ReadAll(CardSetFiles()), QDir::current().absoluteFilePath("set/back.bmp").toStdString());
 }
 
 TEST_F(FixtureSet, TheMainWindowReportsAMissingBackWhenItBuildsTheTable) {
