@@ -257,6 +257,11 @@ void FormView::UpdateScale() {
   scale_ = next;
 }
 
+int FormView::SettleLeft() const {
+  if (!scaleChanged_.isValid()) return 0;
+  return static_cast<int>(std::max<qint64>(0, kSettleMs - scaleChanged_.elapsed()));
+}
+
 void FormView::MakePendingPictures() {
   // A slice at a time, so that input and resizes go on while a new size of the card set is drawn.
   QElapsedTimer slice;
@@ -326,7 +331,7 @@ void FormView::paintEvent(QPaintEvent* e) {
   std::sort(missing.begin(), missing.end());
   missing.erase(std::unique(missing.begin(), missing.end()), missing.end());
   pending_ = std::move(missing);
-  if (!pendingTimer_.isActive()) pendingTimer_.start(kSettleMs);
+  if (!pendingTimer_.isActive()) pendingTimer_.start(SettleLeft());
 }
 
 void FormView::mousePressEvent(QMouseEvent* e) {
@@ -376,9 +381,12 @@ void FormView::resizeEvent(QResizeEvent* e) {
   UpdateScale();
   UpdateScrollRanges();
   if (fit_) viewport()->update();
-  // A size of the set is drawn once the window keeps its size: not for every step of a resize, nor for the first
-  // size of a window that the window manager is about to maximize.
-  if (pendingTimer_.isActive() && scale_.Device() != before) pendingTimer_.start(kSettleMs);
+  // A new size of the set is drawn once the window has kept its scale for a moment: not for every step of a resize,
+  // nor, usually, for the size a window has just before the window manager maximizes it.
+  if (scale_.Device() != before) {
+    scaleChanged_.start();
+    if (pendingTimer_.isActive()) pendingTimer_.start(kSettleMs);
+  }
 }
 
 void FormView::UpdateScrollRanges() {

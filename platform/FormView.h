@@ -5,6 +5,7 @@
 #include "platform/Vcl.h"
 
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
 #include <QTimer>
 
 class QPainter;
@@ -88,7 +89,9 @@ class FormView : public QAbstractScrollArea {
   ViewScale scale_;
   std::vector<TPicture> pending_;
   QTimer pendingTimer_;
-  static constexpr int kSettleMs = 50;  // after the last change of size, before the first slice
+  static constexpr int kSettleMs = 50;  // from the last change of scale to the first slice
+  QElapsedTimer scaleChanged_;
+  int SettleLeft() const;  // of kSettleMs, since the last change of scale
 };
 
 // Binds a timer model to a Qt timer.
