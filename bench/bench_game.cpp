@@ -17,9 +17,6 @@
 #include <benchmark/benchmark.h>
 
 #include <optional>
-#include <stdlib.h>
-#include <string>
-#include <unistd.h>
 
 namespace {
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts a program under the running X server and stops it as soon as its window is mapped. Prints the time from
 # the start to the mapped window, the processor time the program's threads used until then (from the scheduler's
-# own counters, so the polling for the window does not count) and its peak resident memory.
+# own counters, so the polling for the window does not count; threads that ended before are not in it) and its peak
+# resident memory.
 # Usage: start_vs_bare.sh TITLE CMD...
 set -euo pipefail
 title=$1
@@ -11,7 +12,10 @@ start=$(date +%s%N)
 pid=$!
 # xdotool's own --sync looks twice a second, which would count work done long after the window was mapped; this
 # loop looks every few milliseconds.
-until xdotool search --onlyvisible --name "^$title" >/dev/null 2>&1; do :; done
+until xdotool search --onlyvisible --name "^$title" >/dev/null 2>&1; do
+  kill -0 "$pid" 2>/dev/null || { echo "the program ended before its window was mapped" >&2; exit 1; }
+  sleep 0.002
+done
 kill -STOP "$pid"
 end=$(date +%s%N)
 ns=0

@@ -30,7 +30,9 @@ struct Options {
   long wins = 0;         // and at least this many won games
   long minWins = 0;      // fewer won games than this fail the run
   long nodes = 2000000;  // the solver's budget for one search, its default
-  long jobs = 1;         // processes sharing the deals, the events and the wins, with seeds seed, seed + 1, ...
+  // Processes sharing the work: job k plays its share of the deals, the events and the wins (rounded up) with seed
+  // seed + k - 1, so `--seed seed + k - 1 --jobs 1` and that share repeat it alone; each stops at 20 faults.
+  long jobs = 1;
   uint32_t seed = 1;
 };
 
