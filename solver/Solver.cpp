@@ -69,12 +69,13 @@ class Budget {
   bool out_ = false;
 };
 
-// Open addressing over non-zero 64-bit keys.
+// Open addressing over non-zero 64-bit keys. It starts small and doubles as it fills: a search makes many sets
+// (two for every stage it enters), and most of them stay small.
 class KeySet64 {
  public:
   KeySet64() { Reset(); }
   void Reset() {
-    slots_.assign(1 << 12, 0);
+    slots_.assign(1 << 6, 0);
     size_ = 0;
   }
   bool Insert(uint64_t k) {
