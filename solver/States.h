@@ -12,7 +12,7 @@ namespace tarmelune::solver {
 
 class StateSet {
  public:
-  StateSet() : slots_(1 << 14, 0) {}
+  StateSet() : slots_(1 << 8, 0) {}  // small: most walks from a table late in a game see few positions
 
   // Packs the position: the stock position, then each column's faces followed by a 0. With `anyOrder` the columns
   // are packed in an order of their own content, so tables that differ only in the order of their columns are one.
