@@ -122,6 +122,15 @@ float Score(const Board& b) {
          static_cast<float>(b.families) * kFamily;
 }
 
+// The steps from the root of a search tree to node i; a node knows its parent (-1 at the root) and the move that
+// led to it.
+template <class Node>
+void PathTo(const std::vector<Node>& nodes, int32_t i, std::vector<Move>& path) {
+  path.clear();
+  for (; nodes[i].parent >= 0; i = nodes[i].parent) path.push_back(nodes[i].move);
+  std::reverse(path.begin(), path.end());
+}
+
 // Best-first within each stage between two stock deals; the most promising tables before a deal are dealt and
 // searched further, depth first over the stages.
 class StagedSearch {
@@ -143,12 +152,6 @@ class StagedSearch {
   int stageNodes_, branch_;
   KeySet64 tried_;  // tables right after a deal that were searched already
   MoveList moves_;
-
-  static void PathTo(const std::vector<Node>& nodes, int32_t i, std::vector<Move>& path) {
-    path.clear();
-    for (; nodes[i].parent >= 0; i = nodes[i].parent) path.push_back(nodes[i].move);
-    std::reverse(path.begin(), path.end());
-  }
 
   // Walks the board from node `at` to node `to` of the stage's tree, up to their common ancestor and down again.
   void MoveTo(Board& b, int32_t& at, const std::vector<Node>& nodes, int32_t to) {
@@ -289,7 +292,7 @@ class BeamSearch {
         Apply(t.board, m, p_);
         budget_.Spend();
         if (p_.Won(t.board)) {
-          PathTo(t.node, line);
+          PathTo(nodes_, t.node, line);
           line.push_back(m);
           return true;
         }
@@ -322,6 +325,13 @@ class BeamSearch {
     int32_t node;
     uint8_t stage;
   };
+  // Stage by stage, the best tables of each first.
+  struct StageThenBest {
+    template <class T>
+    bool operator()(const T& x, const T& y) const {
+      return x.stage != y.stage ? x.stage < y.stage : x.value > y.value;
+    }
+  };
   const Problem& p_;
   Budget& budget_;
   size_t quota_ = 16;
@@ -333,16 +343,8 @@ class BeamSearch {
   std::vector<Aside> aside_;
   MoveList moves_;
 
-  void PathTo(int32_t node, std::vector<Move>& path) const {
-    path.clear();
-    for (; nodes_[node].parent >= 0; node = nodes_[node].parent) path.push_back(nodes_[node].move);
-    std::reverse(path.begin(), path.end());
-  }
-
   void NextLevel() {
-    std::sort(found_.begin(), found_.end(), [](const Found& x, const Found& y) {
-      return x.stage != y.stage ? x.stage < y.stage : x.value > y.value;
-    });
+    std::sort(found_.begin(), found_.end(), StageThenBest{});
     std::vector<Table> next;
     size_t inStage = 0;
     for (size_t k = 0; k < found_.size(); ++k) {
@@ -368,9 +370,7 @@ class BeamSearch {
   bool Widen() {
     if (aside_.empty()) return false;
     quota_ *= 2;
-    std::sort(aside_.begin(), aside_.end(), [](const Aside& x, const Aside& y) {
-      return x.stage != y.stage ? x.stage < y.stage : x.value > y.value;
-    });
+    std::sort(aside_.begin(), aside_.end(), StageThenBest{});
     std::vector<Aside> rest;
     std::vector<Move> path;
     size_t inStage = 0;
@@ -382,7 +382,7 @@ class BeamSearch {
         continue;
       }
       Table t{p_.start, a.node};
-      PathTo(a.node, path);
+      PathTo(nodes_, a.node, path);
       for (Move m : path) Apply(t.board, m, p_);
       beam_.push_back(std::move(t));
     }

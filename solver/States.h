@@ -38,9 +38,7 @@ class StateSet {
 
   // Inserts the position last packed; false when it was there already.
   bool InsertPacked() {
-    uint64_t h = 0xCBF29CE484222325ull;
-    for (uint8_t x : packed_) h = (h ^ x) * 0x100000001B3ull;
-    h ^= h >> 29;
+    const uint64_t h = Hash(packed_.data(), packed_.size());
     if (2 * (size_ + 1) > slots_.size()) Grow();
     const uint64_t tag = (h >> 40) | 1;  // never 0: a slot of 0 is empty
     const size_t mask = slots_.size() - 1;
@@ -71,6 +69,11 @@ class StateSet {
   uint32_t acc_ = 0;
   int bits_ = 0;
 
+  static uint64_t Hash(const uint8_t* bytes, size_t n) {
+    uint64_t h = 0xCBF29CE484222325ull;
+    for (size_t k = 0; k < n; ++k) h = (h ^ bytes[k]) * 0x100000001B3ull;
+    return h ^ (h >> 29);
+  }
   void Put(uint32_t six) {
     acc_ |= six << bits_;
     bits_ += 6;
@@ -90,10 +93,7 @@ class StateSet {
     for (uint64_t s : slots_) {
       if (s == 0) continue;
       const uint64_t at = s & kOffset;
-      uint64_t h = 0xCBF29CE484222325ull;
-      for (size_t k = 0; k < Length(at); ++k) h = (h ^ arena_[at + 2 + k]) * 0x100000001B3ull;
-      h ^= h >> 29;
-      size_t i = h & mask;
+      size_t i = Hash(&arena_[at + 2], Length(at)) & mask;
       while (bigger[i] != 0) i = (i + 1) & mask;
       bigger[i] = s;
     }
