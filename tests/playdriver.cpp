@@ -36,7 +36,8 @@ struct Options {
   uint32_t seed = 1;
 };
 
-// What a run counts; the runs of several jobs add up.
+// What a run counts; the runs of several jobs add up. `toDeal` counts the take-backs that went all the way back to
+// the deal.
 struct Figures {
   long deals = 0, wins = 0, losses = 0, events = 0, undos = 0, toDeal = 0, saves = 0, faults = 0, families = 0,
        moves = 0, searches = 0, asked = 0, longGames = 0, gaveUpUnsolved = 0, gaveUpLong = 0;
@@ -143,10 +144,7 @@ class Driver {
   std::string who_;  // what the lines of this run start with
   int32_t nextNumber_ = 0;
   bool newDeal_ = false;
-  long saves_ = 0, deals_ = 0, events_ = 0, faults_ = 0, wins_ = 0, families_ = 0, moves_ = 0, undos_ = 0;
-  long toDeal_ = 0;  // undos that went all the way back to the deal
-  long losses_ = 0, searches_ = 0, longGames_ = 0, asked_ = 0, gaveUpUnsolved_ = 0, gaveUpLong_ = 0;
-  int32_t mostMoves_ = 0;
+  Figures fig_;  // what this run counts
 
   // What the driver itself knows of the game: the statistics, the moves counted, the number dealt, and whether
   // the game runs (from the deal to its win).
@@ -262,25 +260,20 @@ class Driver {
 
 Figures Driver::Run() {
   const auto start = std::chrono::steady_clock::now();
-  while (faults_ < 20 && (deals_ < opt_.deals || events_ < opt_.events || wins_ < opt_.wins)) {
+  while (fig_.faults < 20 && (fig_.deals < opt_.deals || fig_.events < opt_.events || fig_.wins < opt_.wins)) {
     Act([this] { Deal(); });
     PlayGame();
     if (held_) Up(px_, py_);
-    if (deals_ % 100 == 0) {
+    if (fig_.deals % 100 == 0) {
       const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      std::printf("%s... deals %ld, won %ld, lost %ld, events %ld, time %.0f s, faults %ld\n", who_.c_str(), deals_,
-                  wins_, losses_, events_, secs, faults_);
+      std::printf("%s... deals %ld, won %ld, lost %ld, events %ld, time %.0f s, faults %ld\n", who_.c_str(), fig_.deals,
+                  fig_.wins, fig_.losses, fig_.events, secs, fig_.faults);
       std::fflush(stdout);
     }
   }
   if (!saveDir_.empty()) std::filesystem::remove_all(saveDir_);
-  Figures f;
-  f.deals = deals_, f.wins = wins_, f.losses = losses_, f.events = events_, f.undos = undos_, f.toDeal = toDeal_;
-  f.saves = saves_, f.faults = faults_, f.families = families_, f.moves = moves_, f.searches = searches_;
-  f.asked = asked_, f.longGames = longGames_, f.mostMoves = mostMoves_, f.gaveUpUnsolved = gaveUpUnsolved_;
-  f.gaveUpLong = gaveUpLong_;
-  f.Print(who_.c_str(), std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  return f;
+  fig_.Print(who_.c_str(), std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  return fig_;
 }
 
 void Driver::Act(const std::function<void()>& action) {
@@ -289,7 +282,7 @@ void Driver::Act(const std::function<void()>& action) {
     t_.windows.typedNames.push_back(pendingName_);
   }
   action();
-  ++events_;
+  ++fig_.events;
   Check();
   t_.sound.played.clear();
   t_.windows.log.clear();
@@ -307,8 +300,8 @@ void Driver::Act(const std::function<void()>& action) {
 void Driver::Deal() {
   nextNumber_ = static_cast<int32_t>(R(65536)) - 32768;
   // A game given up counts as lost.
-  if (running_) ++model_.losses, ++losses_;
-  t_.clock.stamp = "Tisch " + std::to_string(deals_ + 1) + (Chance(50) ? " am Sonntag" : " früh um 5");
+  if (running_) ++model_.losses, ++fig_.losses;
+  t_.clock.stamp = "Tisch " + std::to_string(fig_.deals + 1) + (Chance(50) ? " am Sonntag" : " früh um 5");
   lastEvent_ = "new deal " + std::to_string(nextNumber_);
   t_.form->Mische1->Click();
   running_ = true;
@@ -318,14 +311,14 @@ void Driver::Deal() {
 }
 
 void Driver::PlayGame() {
-  const long start = events_;
+  const long start = fig_.events;
   padTo_ = Chance(3) ? 900 + static_cast<int32_t>(R(200)) : 0;
   padBack_ = false;
   failedSearches_ = 0;
-  if (padTo_) ++longGames_;
+  if (padTo_) ++fig_.longGames;
   // After the win a few more events, which must change nothing.
   long afterWin = -1;
-  while (faults_ < 20) {
+  while (fig_.faults < 20) {
     if (!running_) {
       if (afterWin < 0) afterWin = R(6);
       if (afterWin-- == 0) return;
@@ -333,8 +326,8 @@ void Driver::PlayGame() {
       continue;
     }
     // A game the solver finds no way through, or one that goes on too long, is given up by the next deal.
-    if (failedSearches_ >= 3) return void(++gaveUpUnsolved_);
-    if (events_ - start > 40000) return void(++gaveUpLong_);
+    if (failedSearches_ >= 3) return void(++fig_.gaveUpUnsolved);
+    if (fig_.events - start > 40000) return void(++fig_.gaveUpLong);
     if (held_) {
       Act([this] { Event(); });
     } else if (padBack_ || (padTo_ && G().MoveCount < padTo_)) {
@@ -358,7 +351,7 @@ bool Driver::PlanHolds() {
 // before the latest steps, reached by taking them back.
 bool Driver::Plan() {
   using namespace tarmelune::solver;
-  ++searches_;
+  ++fig_.searches;
   const uint64_t nodes = static_cast<uint64_t>(opt_.nodes);
   Result r = Solve(hint::ProblemOf(G()), Limits{nodes, 0.0, nullptr});
   takeBacks_ = 0;
@@ -398,7 +391,7 @@ void Driver::Follow() {
   if (!PlanHolds() && !Plan()) return Event();
   if (takeBacks_ > 0) {
     --takeBacks_;
-    ++undos_;
+    ++fig_.undos;
     ownChange_ = true;
     lastEvent_ = "take back towards a table the solver can win";
     return t_.form->zurcknehmen1->Click();
@@ -419,7 +412,7 @@ void Driver::Follow() {
 void Driver::Pad() {
   if (padBack_) {
     padBack_ = false;
-    ++undos_;
+    ++fig_.undos;
     ownChange_ = true;
     lastEvent_ = "take back (a long game)";
     return t_.form->zurcknehmen1->Click();
@@ -461,9 +454,9 @@ void Driver::CheckBooking() {
   const bool typed = t_.windows.typedNames.empty();
   const std::string head = "Nr " + std::to_string(numberModel_) + "  " + t_.clock.stamp;
   const bool asked = model_.Win(movesModel_, head, inputBox, pendingName_);
-  ++wins_;
-  if (asked) ++asked_;
-  mostMoves_ = std::max(mostMoves_, movesModel_);
+  ++fig_.wins;
+  if (asked) ++fig_.asked;
+  fig_.mostMoves = std::max(fig_.mostMoves, movesModel_);
   int inputs = 0, infos = 0, windows = 0;
   for (const std::string& l : t_.windows.log) {
     inputs += l == "InputBox Neuer Rekord|Name eingeben:";
@@ -534,7 +527,7 @@ void Driver::SaveAndLoad(bool withStatistics) {
     t_.windows.fileNames.push_back(file);
     t_.form->Laden1->Click();
   }
-  ++saves_;
+  ++fig_.saves;
   // The marks of the latest records are no part of the file and stay as they were.
   const std::string st = StatisticsDifferences(true);
   if (!st.empty()) Fault("saved and loaded, the statistics are not the same:" + st);
@@ -551,14 +544,14 @@ void Driver::SaveAndLoad(bool withStatistics) {
   if (G().Hist.HistoryFirst != G().Hist.HistoryCur) Fault("a loaded game has steps to take back");
   // Taking back now ends at the loaded table.
   AfterDeal();
-  --deals_;
+  --fig_.deals;
   fromLoad_ = true;
 }
 
 void Driver::AfterDeal() {
   newDeal_ = false;
   fromLoad_ = false;
-  ++deals_;
+  ++fig_.deals;
   ++version_;
   familiesBefore_ = T().FamiliesDone;
   steps_.clear();
@@ -717,7 +710,7 @@ void Driver::Event() {
     if (backtrack_ > 0 && !G().Hist.Empty()) {
       // Stuck earlier with the stock used up: going back some steps to try another line.
       --backtrack_;
-      ++undos_;
+      ++fig_.undos;
       lastEvent_ = "take back to try another line";
       return t_.form->zurcknehmen1->Click();
     }
@@ -804,7 +797,7 @@ void Driver::Event() {
     t_.form->MouseMove(x, y);
   } else if (roll < 840) {
     lastEvent_ = "take back";
-    ++undos_;
+    ++fig_.undos;
     t_.form->zurcknehmen1->Click();
   } else if (roll < 870) {
     lastEvent_ = "tick erweitert";
@@ -834,9 +827,9 @@ void Driver::Event() {
 }
 
 void Driver::Fault(const std::string& what) {
-  ++faults_;
-  std::printf("fault in deal %ld (game %d), event %ld (%s): %s\n", deals_, G().GameNumber, events_, lastEvent_.c_str(),
-              what.c_str());
+  ++fig_.faults;
+  std::printf("fault in deal %ld (game %d), event %ld (%s): %s\n", fig_.deals, G().GameNumber, fig_.events,
+              lastEvent_.c_str(), what.c_str());
 }
 
 std::vector<std::string> Driver::Everything(bool picture) {
@@ -903,11 +896,11 @@ void Driver::FollowHistory() {
     steps_.push_back(s);
     replays_.push_back(r);
     // Every move of a run counts; deals, families and taking back count nothing.
-    if (s.to >= 1 && s.to <= 10) ++moves_, ++movesModel_;
-    if (s.to >= 11) ++families_;
+    if (s.to >= 1 && s.to <= 10) ++fig_.moves, ++movesModel_;
+    if (s.to >= 11) ++fig_.families;
   }
   if (undone && steps_.empty()) {
-    ++toDeal_;
+    ++fig_.toDeal;
     // Down to the pixel, unless the layout has changed since the deal.
     // A loaded table is compared without its picture: a fan opened since then stays open when the cards that
     // opened it are taken back, as fans do, so the way back to a loaded table may leave fans it did not have.
