@@ -187,12 +187,7 @@ BENCHMARK(BM_ResizeRepaintAt3840x2160)->Unit(benchmark::kMillisecond);
 // dealt game, moved back and forth over the bare table.
 void BM_DragStepFittedAtTwiceTheSize(benchmark::State& state) {
   FakeWindows windows;
-  windows.misch = [](TMisch& d) {
-    d.FormActivate();
-    d.Spielnummer.SetValue(17);
-    d.OKBtnClick();
-    return vcl::TModalResult::mrOk;
-  };
+  windows.ConfirmGame(17);
   FakeClock clock;
   FakeSound sound;
   Program program(windows, clock, sound);

@@ -27,12 +27,7 @@ TestTable::TestTable() {
 }
 
 void TestTable::Deal(int32_t n) {
-  windows.misch = [n](TMisch& d) {
-    d.FormActivate();
-    d.Spielnummer.SetValue(n);
-    d.OKBtnClick();
-    return vcl::TModalResult::mrOk;
-  };
+  windows.ConfirmGame(n);
   G().Mische();
 }
 

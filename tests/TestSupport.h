@@ -69,6 +69,15 @@ class FakeWindows : public IWindows {
     d.FormActivate();
     return vcl::TModalResult::mrOk;
   };
+  // From now on the dialog confirms game n with OK.
+  void ConfirmGame(int32_t n) {
+    misch = [n](TMisch& d) {
+      d.FormActivate();
+      d.Spielnummer.SetValue(n);
+      d.OKBtnClick();
+      return vcl::TModalResult::mrOk;
+    };
+  }
   MischSession mischSession;
   std::deque<std::string> typedNames;
   std::vector<std::string> log;

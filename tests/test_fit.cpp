@@ -44,12 +44,7 @@ struct FitFixture : ProgramFixture {
                   int(std::lround((y + 0.5) * s.Scale + s.Offset.y() - 0.5)));
   }
   void Deal(int32_t n) {
-    windows.misch = [n](TMisch& d) {
-      d.FormActivate();
-      d.Spielnummer.SetValue(n);
-      d.OKBtnClick();
-      return vcl::TModalResult::mrOk;
-    };
+    windows.ConfirmGame(n);
     form->Mische1->Click();
     View()->Refresh();
   }

@@ -44,12 +44,7 @@ struct WindowFixture : ProgramFixture {
   void Click(int x, int y) { QTest::mouseClick(Viewport(), Qt::LeftButton, {}, QPoint(x, y)); }
   // "&Mische" from the menu, with the dialog confirming game n.
   void DealFromTheMenu(int32_t n) {
-    windows.misch = [n](TMisch& d) {
-      d.FormActivate();
-      d.Spielnummer.SetValue(n);
-      d.OKBtnClick();
-      return vcl::TModalResult::mrOk;
-    };
+    windows.ConfirmGame(n);
     Action("&Mische")->trigger();
   }
 };
@@ -458,12 +453,7 @@ TEST(StatisticsWindow, BookedWinsAndLossesShowWithTheirColours) {
   Game& g = *form.G;
   windows.stats = &g.Stats;
   auto deal = [&](int32_t n) {
-    windows.misch = [n](TMisch& d) {
-      d.FormActivate();
-      d.Spielnummer.SetValue(n);
-      d.OKBtnClick();
-      return vcl::TModalResult::mrOk;
-    };
+    windows.ConfirmGame(n);
     g.Mische();
   };
   // A loss, then wins of 120, 95 and 300 moves, the last two with a name typed in.
