@@ -96,7 +96,7 @@ QImage ReadFile(Store& s, const std::string& fileName) {
                                                                   static_cast<qsizetype>(bytes->size()))))
       return {};
   }
-  if (img.format() != QImage::Format_RGB32) img = img.convertToFormat(QImage::Format_RGB32);
+  img = img.convertToFormat(QImage::Format_RGB32);  // shares the pixels when they are in it already
   s.files.emplace(fileName, img);
   return img;
 }

@@ -89,7 +89,7 @@ struct Args {
   int threads = 0;
   bool range = false;
   bool prove = false;
-  int32_t first = 0, last = 0;
+  int32_t first = 0;          // the one number, without --range or --numbers
   std::vector<int32_t> list;  // the numbers of a range or of --numbers, in the order they are printed
 };
 
@@ -231,8 +231,6 @@ int main(int argc, char** argv) {
       if (!first || !last || *first > *last) return Usage("--range needs FIRST <= LAST, both in -32768..32767");
       if (a.range) return Usage("give either --range or --numbers");
       a.range = true;
-      a.first = *first;
-      a.last = *last;
       for (int64_t n = *first; n <= *last; ++n) a.list.push_back(static_cast<int32_t>(n));
     } else if (arg.size() > 1 && arg[0] == '-' && !(arg[1] >= '0' && arg[1] <= '9')) {
       return Usage("unknown option " + std::string(arg));
