@@ -338,6 +338,7 @@ class BeamSearch {
   std::vector<Node> nodes_;
   KeySet64 seen_;
   std::vector<Table> beam_;
+  std::vector<Table> spare_;  // the level before, kept for its memory: a wide beam is megabytes of tables
   size_t next_ = 0;  // the next table of the beam to expand
   std::vector<Found> found_;
   std::vector<Aside> aside_;
@@ -345,7 +346,8 @@ class BeamSearch {
 
   void NextLevel() {
     std::sort(found_.begin(), found_.end(), StageThenBest{});
-    std::vector<Table> next;
+    std::vector<Table>& next = spare_;
+    next.clear();
     size_t inStage = 0;
     for (size_t k = 0; k < found_.size(); ++k) {
       const Found& f = found_[k];
