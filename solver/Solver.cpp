@@ -139,6 +139,9 @@ class StagedSearch {
       : p_(p), budget_(budget), stageNodes_(stageNodes), branch_(branch) {}
 
   bool Run(std::vector<Move>& line) { return Stage(p_.start, line); }
+  // Whether the last run saw every table it could reach, cut neither by a stage's size, the branching nor the
+  // budget: a wider run would see the same.
+  bool Complete() const { return !cut_ && !budget_.Out(); }
 
  private:
   struct Node {
@@ -150,6 +153,7 @@ class StagedSearch {
   const Problem& p_;
   Budget& budget_;
   int stageNodes_, branch_;
+  bool cut_ = false;
   KeySet64 tried_;  // tables right after a deal that were searched already
   MoveList moves_;
 
@@ -223,6 +227,7 @@ class StagedSearch {
         Undo(b, m, p_);
       }
     }
+    if (!open.empty() && expanded >= stageNodes_) cut_ = true;
     if (lastStage || budget_.Out()) return false;
 
     std::sort(before.begin(), before.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
@@ -233,7 +238,10 @@ class StagedSearch {
     std::vector<Candidate> chosen;
     KeySet64 taken;
     for (const auto& [value, i] : before) {
-      if (static_cast<int>(chosen.size()) >= branch_) break;
+      if (static_cast<int>(chosen.size()) >= branch_) {
+        cut_ = true;
+        break;
+      }
       MoveTo(b, at, nodes, i);
       Move deal{Step::Deal, 0, 0, 0, 0};
       Apply(b, deal, p_);
@@ -339,7 +347,7 @@ class BeamSearch {
   KeySet64 seen_;
   std::vector<Table> beam_;
   std::vector<Table> spare_;  // the level before, kept for its memory: a wide beam is megabytes of tables
-  size_t next_ = 0;  // the next table of the beam to expand
+  size_t next_ = 0;           // the next table of the beam to expand
   std::vector<Found> found_;
   std::vector<Aside> aside_;
   MoveList moves_;
@@ -532,13 +540,22 @@ Result Solve(const Problem& problem, const Limits& limits) {
       budget.CapAfter(share);
       StagedSearch staged(problem, budget, std::min(2000 << std::min(round, 13), 1 << 24), 2 + round);
       if (staged.Run(moves)) return Finish(problem, budget, r, moves);
+      const bool stagedComplete = staged.Complete();
       if (beamLeft) {
         budget.CapAfter(4 * share);
         if (beam.Run(moves)) return Finish(problem, budget, r, moves);
         beamLeft = budget.Out();  // otherwise it has tried every table it could reach
       }
+      // Both have seen all that their focused steps reach, and another turn would spend nothing new: the rest of
+      // the work goes to the exhaustive walk, which tries every step.
+      if (!beamLeft && stagedComplete) break;
     }
     budget.Uncap();
+    if (!budget.Spent()) {
+      const Walk rest = ExhaustExact(problem, budget, moves);
+      if (rest == Walk::Won) return Finish(problem, budget, r, moves);
+      if (rest == Walk::Exhausted) r.verdict = Verdict::NotWinnable;
+    }
   }
   r.nodes = budget.nodes;
   r.seconds = budget.Seconds();

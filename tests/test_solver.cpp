@@ -306,6 +306,25 @@ TEST(SolverVerdicts, UnknownWhenTheWorkRunsOut) {
   EXPECT_GE(r.nodes, 2000u);
 }
 
+// Every column a whole one-suit run down to an ace, two columns empty and no stock: the guided searches see no
+// step worth taking (a whole column does not move to an empty one), while the exhaustive walk sees many tables
+// split onto the empty columns. The search must still end within its work, however it decides.
+TEST(SolverVerdicts, EndsWhenTheGuidedSearchesHaveNothingToTry) {
+  std::vector<std::vector<std::string>> columns;
+  for (char suit : std::string("cdhscdhs")) {
+    std::vector<std::string> run;
+    for (const char* rank : {"6", "5", "4", "3", "2", "A"}) run.push_back(std::string(1, suit) + rank);
+    columns.push_back(run);
+  }
+  const Problem p = Position(columns, {}, {});
+  MoveList focused;
+  GenerateMoves(p.start, p, Breadth::Focused, focused);
+  ASSERT_TRUE(focused.moves.empty());
+  const Result r = Solve(p, Limits{2 * kFirstWalk, 0});
+  EXPECT_NE(r.verdict, Verdict::Winnable);
+  EXPECT_LE(r.nodes, 2 * kFirstWalk);
+}
+
 // The targets that the solver offers for the run headed by the card in (row, column), 1-based.
 std::set<int> Targets(const Problem& p, int col, int count) {
   MoveList ml;
