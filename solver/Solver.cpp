@@ -276,10 +276,13 @@ class StagedSearch {
 // stopped.
 class BeamSearch {
  public:
+  // The beam's set of tables seen stops growing at 4 GB (about 270 million tables) and forgets from then on.
+  static constexpr size_t kBeamSlots = size_t{1} << 29;
+
   BeamSearch(const Problem& p, Budget& budget) : p_(p), budget_(budget) {
     nodes_.push_back(Node{-1, Move{}});
     seen_.Insert(KeyOf(p.start, p).a);
-    beam_.push_back(Table{p.start, 0});
+    beam_.Add(p.start, 0);
   }
 
   // Searches until a line wins (true), the budget's cap ends or no table is left to try.
@@ -294,19 +297,19 @@ class BeamSearch {
         if (beam_.empty() && !Widen()) return false;
         continue;
       }
-      Table& t = beam_[next_];
-      GenerateMoves(t.board, p_, Breadth::Focused, moves_);
+      Board& b = work_;
+      beam_.Get(next_, b);
+      GenerateMoves(b, p_, Breadth::Focused, moves_);
       for (Move m : moves_.moves) {
-        Apply(t.board, m, p_);
+        Apply(b, m, p_);
         budget_.Spend();
-        if (p_.Won(t.board)) {
-          PathTo(nodes_, t.node, line);
+        if (p_.Won(b)) {
+          PathTo(nodes_, beam_.node[next_], line);
           line.push_back(m);
           return true;
         }
-        if (seen_.Insert(KeyOf(t.board, p_).a))
-          found_.push_back(Found{Score(t.board), static_cast<int32_t>(next_), t.board.stockPos, m});
-        Undo(t.board, m, p_);
+        if (seen_.Insert(KeyOf(b, p_).a)) found_.push_back(Found{Score(b), static_cast<int32_t>(next_), b.stockPos, m});
+        Undo(b, m, p_);
       }
       ++next_;
     }
@@ -317,10 +320,6 @@ class BeamSearch {
   struct Node {
     int32_t parent;
     Move move;
-  };
-  struct Table {
-    Board board;
-    int32_t node;
   };
   struct Found {
     float value;
@@ -344,35 +343,40 @@ class BeamSearch {
   Budget& budget_;
   size_t quota_ = 16;
   std::vector<Node> nodes_;
-  KeySet64 seen_;
-  std::vector<Table> beam_;
-  std::vector<Table> spare_;  // the level before, kept for its memory: a wide beam is megabytes of tables
-  size_t next_ = 0;           // the next table of the beam to expand
+  BoundedKeySet seen_{kBeamSlots};
+  PackedTables beam_;
+  PackedTables spare_;  // the level before, kept for its memory: a wide beam is megabytes of tables
+  Board work_;
+  size_t next_ = 0;  // the next table of the beam to expand
   std::vector<Found> found_;
   std::vector<Aside> aside_;
   MoveList moves_;
 
   void NextLevel() {
     std::sort(found_.begin(), found_.end(), StageThenBest{});
-    std::vector<Table>& next = spare_;
+    PackedTables& next = spare_;
+    int32_t unpacked = -1;  // the table of the beam in work_
     next.clear();
     size_t inStage = 0;
     for (size_t k = 0; k < found_.size(); ++k) {
       const Found& f = found_[k];
       inStage = k > 0 && found_[k - 1].stage == f.stage ? inStage + 1 : 0;
       if (inStage >= 2 * quota_) continue;
-      nodes_.push_back(Node{beam_[f.from].node, f.move});
+      nodes_.push_back(Node{beam_.node[f.from], f.move});
       const auto node = static_cast<int32_t>(nodes_.size() - 1);
       if (inStage < quota_) {
-        next.push_back(Table{beam_[f.from].board, node});
+        if (unpacked != f.from) beam_.Get(f.from, work_);
+        unpacked = f.from;
         Move m = f.move;
-        Apply(next.back().board, m, p_);
+        Apply(work_, m, p_);
+        next.Add(work_, node);
+        Undo(work_, m, p_);
       } else {
         aside_.push_back(Aside{f.value, node, f.stage});
       }
     }
     found_.clear();
-    beam_.swap(next);
+    std::swap(beam_, next);
     next_ = 0;
   }
 
@@ -391,10 +395,10 @@ class BeamSearch {
         rest.push_back(a);
         continue;
       }
-      Table t{p_.start, a.node};
+      work_ = p_.start;
       PathTo(nodes_, a.node, path);
-      for (Move m : path) Apply(t.board, m, p_);
-      beam_.push_back(std::move(t));
+      for (Move m : path) Apply(work_, m, p_);
+      beam_.Add(work_, a.node);
     }
     aside_.swap(rest);
     next_ = 0;

@@ -1,3 +1,5 @@
+// Sets and stores of positions for the searches.
+//
 // A set of exact positions for the proof walk, packed at six bits a card, so that "seen before" never rests on a
 // fingerprint that two positions might share.
 #pragma once
@@ -6,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace tarmelune::solver {
@@ -98,6 +101,111 @@ class StateSet {
       bigger[i] = s;
     }
     slots_.swap(bigger);
+  }
+};
+
+// The beam's set of tables seen: the same open addressing as KeySet64 while it grows, up to a fixed size; once it
+// has that size, a key not found within a short probe takes the place of the key at its home slot, so that a very
+// long search keeps its memory bounded and only forgets some of the tables it passed long ago.
+class BoundedKeySet {
+ public:
+  explicit BoundedKeySet(size_t maxSlots) : max_(maxSlots) { slots_.assign(1 << 6, 0); }
+  // True when k was not in the set (or has been forgotten).
+  bool Insert(uint64_t k) {
+    if (k == 0) k = 1;
+    if (2 * (size_ + 1) > slots_.size() && slots_.size() < max_) Grow();
+    const size_t mask = slots_.size() - 1;
+    const bool full = slots_.size() >= max_;
+    for (size_t i = k & mask, probes = 0;; i = (i + 1) & mask, ++probes) {
+      if (slots_[i] == k) return false;
+      if (slots_[i] == 0) {
+        slots_[i] = k;
+        ++size_;
+        return true;
+      }
+      if (full && probes == kProbes) {
+        slots_[k & mask] = k;
+        return true;
+      }
+    }
+  }
+
+  size_t Slots() const { return slots_.size(); }
+
+ private:
+  static constexpr size_t kProbes = 16;
+  std::vector<uint64_t> slots_;
+  size_t max_;
+  size_t size_ = 0;
+  void Grow() {
+    std::vector<uint64_t> bigger(slots_.size() * 2, 0);
+    const size_t mask = bigger.size() - 1;
+    for (uint64_t k : slots_) {
+      if (!k) continue;
+      size_t i = k & mask;
+      while (bigger[i] != 0) i = (i + 1) & mask;
+      bigger[i] = k;
+    }
+    slots_.swap(bigger);
+  }
+};
+
+// Tables packed one after another, for a beam that holds millions of them (a Board is two kilobytes): the stock's
+// position, the families out, and for each column its length, hashes and disorder, its faces and their stretches,
+// about 400 bytes.
+class PackedTables {
+ public:
+  std::vector<int32_t> node;  // what the owner keeps with each table
+
+  size_t size() const { return at_.size(); }
+  bool empty() const { return at_.empty(); }
+  void clear() {
+    bytes_.clear();
+    at_.clear();
+    node.clear();
+  }
+  void Add(const Board& b, int32_t n) {
+    at_.push_back(bytes_.size());
+    node.push_back(n);
+    bytes_.push_back(b.stockPos);
+    bytes_.push_back(b.families);
+    Put(b.len);
+    Put(b.hashA);
+    Put(b.hashB);
+    Put(b.disorder);
+    for (int c = 0; c < kColumns; ++c) {
+      bytes_.insert(bytes_.end(), b.col[c].begin(), b.col[c].begin() + b.len[c]);
+      bytes_.insert(bytes_.end(), b.stretch[c].begin(), b.stretch[c].begin() + b.len[c]);
+    }
+  }
+  void Get(size_t i, Board& b) const {
+    const uint8_t* q = &bytes_[at_[i]];
+    b.stockPos = *q++;
+    b.families = *q++;
+    q = Take(q, b.len);
+    q = Take(q, b.hashA);
+    q = Take(q, b.hashB);
+    q = Take(q, b.disorder);
+    for (int c = 0; c < kColumns; ++c) {
+      std::memcpy(b.col[c].data(), q, b.len[c]);
+      std::memcpy(b.stretch[c].data(), q + b.len[c], b.len[c]);
+      q += 2 * b.len[c];
+    }
+  }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  std::vector<size_t> at_;  // where each table starts in bytes_
+
+  template <class A>
+  void Put(const A& a) {
+    const auto* p = reinterpret_cast<const uint8_t*>(a.data());
+    bytes_.insert(bytes_.end(), p, p + sizeof(a));
+  }
+  template <class A>
+  static const uint8_t* Take(const uint8_t* q, A& a) {
+    std::memcpy(a.data(), q, sizeof(a));
+    return q + sizeof(a);
   }
 };
 

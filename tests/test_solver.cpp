@@ -3,6 +3,7 @@
 #include "core/SolutionText.h"
 #include "solver/Replay.h"
 #include "solver/Solver.h"
+#include "solver/States.h"
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -483,6 +484,62 @@ TEST(SolverText, ReadsAsTheGamesSolutionPath) {
   for (const auto& [face, name] : names)
     EXPECT_EQ(core::SolutionLines(1, {Step{.kind = Step::Move, .from = 1, .to = 2, .face = face, .row = 1}})[4],
               "1: " + name + " -> 2");
+}
+
+// The beam keeps its tables packed: every table it stores comes back whole, with the sums the search keeps per
+// column, along a random walk of a deal that deals, removes families and empties columns.
+TEST(SolverStores, PackedTablesComeBackWhole) {
+  const Problem p = DealProblem(17, Options{});
+  Board b = p.start;
+  std::vector<Board> boards;
+  PackedTables packed;
+  MoveList ml;
+  uint64_t state = 42;
+  for (int step = 0; step < 400; ++step) {
+    boards.push_back(b);
+    packed.Add(b, step);
+    GenerateMoves(b, p, Breadth::All, ml);
+    if (ml.moves.empty()) break;
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    Move m = ml.moves[(state >> 33) % ml.moves.size()];
+    Apply(b, m, p);
+  }
+  ASSERT_EQ(packed.size(), boards.size());
+  Board back = p.start;  // filled with another table's leftovers, as the beam reuses its board
+  for (size_t i = boards.size(); i-- > 0;) {
+    packed.Get(i, back);
+    const Board& want = boards[i];
+    EXPECT_EQ(packed.node[i], static_cast<int32_t>(i));
+    ASSERT_EQ(back.len, want.len) << i;
+    EXPECT_EQ(back.stockPos, want.stockPos);
+    EXPECT_EQ(back.families, want.families);
+    EXPECT_EQ(back.hashA, want.hashA);
+    EXPECT_EQ(back.hashB, want.hashB);
+    EXPECT_EQ(back.disorder, want.disorder);
+    for (int c = 0; c < kColumns; ++c)
+      for (int r = 0; r < want.len[c]; ++r) {
+        EXPECT_EQ(back.col[c][r], want.col[c][r]) << i << " " << c << " " << r;
+        EXPECT_EQ(back.stretch[c][r], want.stretch[c][r]) << i << " " << c << " " << r;
+      }
+  }
+}
+
+// The beam's set of seen tables is exact until it reaches its size, and from then on stays at that size: new keys
+// still go in, some old ones are forgotten.
+TEST(SolverStores, BeamSetIsExactUntilFullThenForgets) {
+  BoundedKeySet set(1 << 10);
+  auto key = [](uint64_t i) { return (i + 1) * 0x9E3779B97F4A7C15ull; };
+  for (uint64_t i = 0; i < 500; ++i) ASSERT_TRUE(set.Insert(key(i)));
+  for (uint64_t i = 0; i < 500; ++i) ASSERT_FALSE(set.Insert(key(i))) << i;
+  EXPECT_EQ(set.Slots(), size_t{1} << 10);
+  int forgotten = 0;
+  for (uint64_t i = 500; i < 20000; ++i) {
+    ASSERT_TRUE(set.Insert(key(i))) << i;
+    ASSERT_FALSE(set.Insert(key(i))) << i;
+  }
+  for (uint64_t i = 0; i < 500; ++i) forgotten += set.Insert(key(i));
+  EXPECT_EQ(set.Slots(), size_t{1} << 10);
+  EXPECT_GT(forgotten, 0);
 }
 
 TEST(SolverInput, HandMadePositionsAreChecked) {
