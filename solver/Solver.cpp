@@ -279,7 +279,7 @@ class BeamSearch {
   // The beam's set of tables seen stops growing at 4 GB (about 270 million tables) and forgets from then on.
   static constexpr size_t kBeamSlots = size_t{1} << 29;
 
-  BeamSearch(const Problem& p, Budget& budget) : p_(p), budget_(budget) {
+  BeamSearch(const Problem& p, Budget& budget, uint32_t vary) : p_(p), budget_(budget), vary_(vary) {
     nodes_.push_back(Node{-1, Move{}});
     seen_.Insert(KeyOf(p.start, p).a);
     beam_.Add(p.start, 0);
@@ -308,7 +308,8 @@ class BeamSearch {
           line.push_back(m);
           return true;
         }
-        if (seen_.Insert(KeyOf(b, p_).a)) found_.push_back(Found{Score(b), static_cast<int32_t>(next_), b.stockPos, m});
+        const uint64_t key = KeyOf(b, p_).a;
+        if (seen_.Insert(key)) found_.push_back(Found{Value(b, key), static_cast<int32_t>(next_), b.stockPos, m});
         Undo(b, m, p_);
       }
       ++next_;
@@ -341,6 +342,7 @@ class BeamSearch {
   };
   const Problem& p_;
   Budget& budget_;
+  uint32_t vary_;
   size_t quota_ = 16;
   std::vector<Node> nodes_;
   BoundedKeySet seen_{kBeamSlots};
@@ -351,6 +353,14 @@ class BeamSearch {
   std::vector<Found> found_;
   std::vector<Aside> aside_;
   MoveList moves_;
+
+  // Half an empty column at most: enough to reorder tables of about the same value, never to turn the order over.
+  static constexpr float kVary = 3.0f;
+  float Value(const Board& b, uint64_t key) const {
+    if (vary_ == 0) return Score(b);
+    const uint64_t mixed = (key ^ vary_) * 0x9E3779B97F4A7C15ull;
+    return Score(b) + kVary * static_cast<float>(mixed >> 40) / static_cast<float>(1 << 24);
+  }
 
   void NextLevel() {
     std::sort(found_.begin(), found_.end(), StageThenBest{});
@@ -537,7 +547,7 @@ Result Solve(const Problem& problem, const Limits& limits) {
     // The beam and the staged search take turns with doubling shares of the work, the beam with four times the
     // staged search's share (it wins far more of the hard deals); the beam goes on where it stopped, the staged
     // search widens and starts afresh each turn.
-    BeamSearch beam(problem, budget);
+    BeamSearch beam(problem, budget, limits.vary);
     bool beamLeft = true;
     uint64_t share = 100'000;
     for (int round = 0; !budget.Spent(); ++round, share = std::min<uint64_t>(2 * share, 1ull << 40)) {

@@ -19,6 +19,9 @@ struct Limits {
   double seconds = 0.0;  // processor time of the solving thread
   // Set from another thread to stop the search soon; the verdict is then Unknown.
   const std::atomic<bool>* cancel = nullptr;
+  // Not 0: the beam's value of each table is moved by a small amount drawn from the table and this seed, for
+  // another try at a deal that the plain search does not win. The same seed gives the same search.
+  uint32_t vary = 0;
 };
 constexpr uint64_t kDefaultNodes = 2'000'000;
 // Positions of the short exhaustive walk that Solve starts with.

@@ -307,6 +307,22 @@ TEST(SolverVerdicts, UnknownWhenTheWorkRunsOut) {
   EXPECT_GE(r.nodes, 2000u);
 }
 
+// A hard deal that the plain search does not win within 600,000 positions, but a varied one does, the same way
+// each time.
+TEST(SolverVerdicts, AVariedSearchFindsOtherLinesAndRepeatsThem) {
+  const Problem p = DealProblem(-17022, {});
+  Limits varied{600000, 0};
+  varied.vary = 3;
+  EXPECT_EQ(Solve(p, Limits{600000, 0}).verdict, Verdict::Unknown);
+  const Result first = Solve(p, varied), again = Solve(p, varied);
+  ASSERT_EQ(first.verdict, Verdict::Winnable) << first.fault;
+  ASSERT_EQ(again.line.size(), first.line.size());
+  for (size_t i = 0; i < first.line.size(); ++i) {
+    const Step &x = first.line[i], &y = again.line[i];
+    EXPECT_TRUE(x.kind == y.kind && x.from == y.from && x.to == y.to && x.face == y.face) << i;
+  }
+}
+
 // Every column a whole one-suit run down to an ace, two columns empty and no stock: the guided searches see no
 // step worth taking (a whole column does not move to an empty one), while the exhaustive walk sees many tables
 // split onto the empty columns. The search must still end within its work, however it decides.

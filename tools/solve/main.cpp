@@ -38,6 +38,8 @@ constexpr const char* kUsage =
     "  --extended     the rules with \"erweiterte Züge\" ticked\n"
     "  --empty        the rules with \"auch auf Leerplätze nachlegen\" ticked\n"
     "  --threads N    worker threads for --range (default: one per core)\n"
+    "  --vary S       moves the guided search's values by small amounts drawn with seed S (1..4294967295), for\n"
+    "                 another try at numbers it leaves unknown; the same seed gives the same search\n"
     "  --help         this text\n"
     "\n"
     "Exit status for one number: 0 winnable, 1 not winnable, 2 unknown within the limits; 64 for a usage error.\n";
@@ -223,6 +225,11 @@ int main(int argc, char** argv) {
       const auto n = v ? Parse<int>(*v) : std::nullopt;
       if (!n || *n < 1 || *n > 1024) return Usage("--threads needs a number from 1 to 1024");
       a.threads = *n;
+    } else if (arg == "--vary") {
+      const auto v = value();
+      const auto n = v ? Parse<uint32_t>(*v) : std::nullopt;
+      if (!n || *n == 0) return Usage("--vary needs a seed from 1 to 4294967295");
+      a.limits.vary = *n;
     } else if (arg == "--range") {
       const auto f = value();
       const auto l = value();
