@@ -69,44 +69,6 @@ class Budget {
   bool out_ = false;
 };
 
-// Open addressing over non-zero 64-bit keys. It starts small and doubles as it fills: a search makes many sets
-// (two for every stage it enters), and most of them stay small.
-class KeySet64 {
- public:
-  KeySet64() { Reset(); }
-  void Reset() {
-    slots_.assign(1 << 6, 0);
-    size_ = 0;
-  }
-  bool Insert(uint64_t k) {
-    if (k == 0) k = 1;
-    if (2 * (size_ + 1) > slots_.size()) Grow();
-    return Place(slots_, k);
-  }
-
- private:
-  std::vector<uint64_t> slots_;
-  size_t size_ = 0;
-  bool Place(std::vector<uint64_t>& s, uint64_t k) {
-    const size_t mask = s.size() - 1;
-    for (size_t i = k & mask;; i = (i + 1) & mask) {
-      if (s[i] == k) return false;
-      if (s[i] == 0) {
-        s[i] = k;
-        ++size_;
-        return true;
-      }
-    }
-  }
-  void Grow() {
-    std::vector<uint64_t> bigger(slots_.size() * 2, 0);
-    size_ = 0;
-    for (uint64_t k : slots_)
-      if (k) Place(bigger, k);
-    slots_.swap(bigger);
-  }
-};
-
 // The score of a table for the guided search: the columns' disorder (see Board.h), empty columns and removed
 // families; each step taken within a stage costs a little, so that shorter ways to a table are preferred.
 constexpr float kEmptyColumn = 6.0f, kFamily = 60.0f, kStepCost = 1.0f;
@@ -154,7 +116,7 @@ class StagedSearch {
   Budget& budget_;
   int stageNodes_, branch_;
   bool cut_ = false;
-  KeySet64 tried_;  // tables right after a deal that were searched already
+  KeySet tried_;  // tables right after a deal that were searched already
   MoveList moves_;
 
   // Walks the board from node `at` to node `to` of the stage's tree, up to their common ancestor and down again.
@@ -186,7 +148,7 @@ class StagedSearch {
   bool Stage(const Board& root, std::vector<Move>& line) {
     if (p_.Won(root)) return true;
     std::vector<Node> nodes = {Node{-1, Move{}, 0}};
-    KeySet64 seen;
+    KeySet seen;
     seen.Insert(KeyOf(root, p_).a);
     using Entry = std::pair<float, int32_t>;
     std::priority_queue<Entry> open;
@@ -236,7 +198,7 @@ class StagedSearch {
       Board dealt;
     };
     std::vector<Candidate> chosen;
-    KeySet64 taken;
+    KeySet taken;
     for (const auto& [value, i] : before) {
       if (static_cast<int>(chosen.size()) >= branch_) {
         cut_ = true;
@@ -345,7 +307,7 @@ class BeamSearch {
   uint32_t vary_;
   size_t quota_ = 16;
   std::vector<Node> nodes_;
-  BoundedKeySet seen_{kBeamSlots};
+  KeySet seen_{kBeamSlots};
   PackedTables beam_;
   PackedTables spare_;  // the level before, kept for its memory: a wide beam is megabytes of tables
   Board work_;

@@ -7,6 +7,7 @@
 #include "solver/Board.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -104,12 +105,14 @@ class StateSet {
   }
 };
 
-// The beam's set of tables seen: the same open addressing as KeySet64 while it grows, up to a fixed size; once it
-// has that size, a key not found within a short probe takes the place of the key at its home slot, so that a very
-// long search keeps its memory bounded and only forgets some of the tables it passed long ago.
-class BoundedKeySet {
+// A set of non-zero 64-bit keys (fingerprints of tables) by open addressing. It starts small and doubles as it
+// fills: a search makes many sets (two for every stage it enters), and most of them stay small. Given a bound, it
+// stops growing at that many slots; from then on a key not found within a short probe takes the place of the key
+// at its home slot, so that a very long search keeps its memory bounded and only forgets some of the tables it
+// passed long ago. Below the bound it is exact.
+class KeySet {
  public:
-  explicit BoundedKeySet(size_t maxSlots) : max_(maxSlots) { slots_.assign(1 << 6, 0); }
+  explicit KeySet(size_t maxSlots = 0) : max_(maxSlots ? maxSlots : SIZE_MAX) { slots_.assign(1 << 6, 0); }
   // True when k was not in the set (or has been forgotten).
   bool Insert(uint64_t k) {
     if (k == 0) k = 1;

@@ -540,11 +540,16 @@ TEST(SolverStores, PackedTablesComeBackWhole) {
   }
 }
 
-// The beam's set of seen tables is exact until it reaches its size, and from then on stays at that size: new keys
-// still go in, some old ones are forgotten.
-TEST(SolverStores, BeamSetIsExactUntilFullThenForgets) {
-  BoundedKeySet set(1 << 10);
+// A set of seen tables is exact until it reaches its bound, and from then on stays at that size: new keys still
+// go in, some old ones are forgotten. Without a bound it never forgets.
+TEST(SolverStores, KeySetIsExactUntilFullThenForgets) {
   auto key = [](uint64_t i) { return (i + 1) * 0x9E3779B97F4A7C15ull; };
+  KeySet unbounded;
+  for (uint64_t i = 0; i < 20000; ++i) ASSERT_TRUE(unbounded.Insert(key(i)));
+  for (uint64_t i = 0; i < 20000; ++i) ASSERT_FALSE(unbounded.Insert(key(i))) << i;
+  EXPECT_GE(unbounded.Slots(), size_t{40000});
+
+  KeySet set(1 << 10);
   for (uint64_t i = 0; i < 500; ++i) ASSERT_TRUE(set.Insert(key(i)));
   for (uint64_t i = 0; i < 500; ++i) ASSERT_FALSE(set.Insert(key(i))) << i;
   EXPECT_EQ(set.Slots(), size_t{1} << 10);
