@@ -380,6 +380,37 @@ class BeamSearch {
 
 enum class Walk { Won, Exhausted, Stopped };
 
+}  // namespace
+
+// Cards leave only in complete families, and a family leaves with its Queen at the head of a run that reaches the
+// end of the column: a free Queen. No Queen ever comes free when the conditions below hold. A King moves only
+// into an empty column or with its family. A Jack that does not lie on the Queen of its own suit moves only at the
+// head of a run onto a free Queen in another column, since nothing below it continues its suit. A column empties
+// only once each of its Jacks, Queens and Kings has moved, which takes a free Queen or an empty column before, and
+// a family leaves only with a free Queen. So whichever of "a Queen comes free", "a column empties" and "a family
+// leaves" happened first would need one of them before it: none ever happens. With extended moves a Jack also
+// leaves inside a run of mixed suits, so this is for the plain rules only.
+bool QueensLocked(const Board& b, const Problem& p) {
+  if (p.options.extended) return false;
+  for (size_t k = b.stockPos; k < p.stock.size(); ++k)
+    if (RankOf(p.stock[k]) == 12) return false;  // a dealt Queen lies free at once
+  for (int c = 0; c < kColumns; ++c) {
+    bool locked = false, high = false;
+    for (int r = b.len[c] - 1; r >= 0; --r) {
+      const int face = b.col[c][r], rank = RankOf(face);
+      if (rank < 11) continue;
+      high = true;
+      if (rank == 12 && !locked) return false;
+      if (rank == 13) locked = true;
+      if (rank == 11 && (r == 0 || !core::FollowsInSuit(b.col[c][r - 1], face))) locked = true;
+    }
+    if (!high) return false;
+  }
+  return true;
+}
+
+namespace {
+
 // Depth first over every position reachable from the start, each visited once; finishing without a win proves
 // the position lost. The only cuts are ones that cannot lose a win:
 // - a position seen before is not searched again: what can follow depends on the position alone, and positions
@@ -388,6 +419,8 @@ enum class Walk { Won, Exhausted, Stopped };
 //   one position, and a step that only trades one empty column for another is left out: no rule then asks for a
 //   column's place. (With extended moves the parking asks for the highest-numbered fitting column and the first
 //   empty one, so there the order of the columns counts and nothing is merged.)
+// - under the plain rules, a position where no Queen can ever come free (see QueensLocked) is lost and not
+//   searched further.
 // Every legal step is tried, a family's removal among them, so removing a family is never forced.
 Walk ExhaustExact(const Problem& p, Budget& budget, std::vector<Move>& line) {
   struct Frame {
@@ -404,6 +437,8 @@ Walk ExhaustExact(const Problem& p, Budget& budget, std::vector<Move>& line) {
     line.clear();
     return Walk::Won;
   }
+  auto lost = [&] { return QueensLocked(b, p); };
+  if (lost()) return Walk::Exhausted;
   auto insert = [&] {
     visited.Pack(b, plain && p.StockEmpty(b));
     return visited.InsertPacked();
@@ -433,7 +468,7 @@ Walk ExhaustExact(const Problem& p, Budget& budget, std::vector<Move>& line) {
       line.push_back(m);
       return Walk::Won;
     }
-    if (!insert()) {
+    if (!insert() || lost()) {
       Undo(b, m, p);
       continue;
     }

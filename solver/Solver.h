@@ -36,12 +36,19 @@ struct Result {
 };
 
 // "Winnable" comes only with a line that the replay model has played to a won table; "not winnable" only when the
-// exhaustive search has seen every position reachable from the start.
+// exhaustive search has seen every position reachable from the start, apart from positions proven lost on their
+// own (QueensLocked).
 Result Solve(const Problem& problem, const Limits& limits);
 
 // Only the exhaustive walk, within the limits: "lost" when it has seen every reachable position without a win,
 // "winnable" when it meets a win on the way, otherwise unknown. Positions are compared exactly, card by card.
 Result Prove(const Problem& problem, const Limits& limits);
+
+// Whether, under the plain rules, no Queen can ever come free, so that no card can leave the table again: the
+// stock holds no more Queens, every Queen on the table lies somewhere below a King or below a Jack that does not
+// lie on the Queen of its own suit, and every column holds a Jack, Queen or King. The exhaustive walk leaves such
+// positions out as lost.
+bool QueensLocked(const Board& b, const Problem& p);
 
 const char* VerdictWord(Verdict v);  // "winnable", "lost", "unknown"
 

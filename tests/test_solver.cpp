@@ -267,6 +267,57 @@ TEST(SolverProof, ProvesLostOnlyWhenEveryPositionWasSeen) {
   EXPECT_EQ(Prove(DealProblem(17, {}), Limits{1000, 0}).verdict, Verdict::Unknown);
 }
 
+// A table where no Queen can ever come free is lost, and the proof walk goes no further from it. Each condition
+// of the rule counts; nine columns hold a Queen under a King, the first one differs from case to case.
+TEST(SolverProof, ATableWhoseQueensCanNeverComeFreeIsLost) {
+  struct LockCase {
+    const char* what;
+    std::vector<std::string> first, stock;
+    Options options;
+    bool locked;
+  };
+  const std::vector<LockCase> cases = {
+      {"a Queen under a King", {"hD", "c5", "cK"}, {}, {}, true},
+      {"a Queen under a Jack of another suit", {"hD", "c4", "cB"}, {}, {}, true},
+      {"two Queens under a Jack that lies on one of them", {"hD", "cD", "hB"}, {}, {}, true},
+      {"no Queen left in the stock", {"hD", "cK"}, {"s5", "hK"}, {}, true},
+      {"a Queen under the Jack of her suit", {"hD", "hB"}, {}, {}, false},
+      {"the same under a card that can move away", {"hD", "hB", "c5"}, {}, {}, false},
+      {"a Queen on top", {"cK", "hD"}, {}, {}, false},
+      {"a column without Jack, Queen or King", {"c5"}, {}, {}, false},
+      {"an empty column", {}, {}, {}, false},
+      {"a Queen still in the stock", {"hD", "cK"}, {"s5", "sD"}, {}, false},
+      {"extended moves, where a Jack leaves in a mixed run", {"hD", "c4", "cB"}, {}, {true, false}, false},
+  };
+  for (const LockCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::vector<std::string>> columns(kColumns, {"hD", "cK"});
+    columns[0] = c.first;
+    const Problem p = Position(columns, c.stock, c.options);
+    EXPECT_EQ(QueensLocked(p.start, p), c.locked);
+  }
+  // Never on the way to a win: no table of these winning lines is called locked.
+  for (int32_t number : {4, 17, -1, -32768, 32767}) {
+    const Problem p = DealProblem(number, {});
+    const Result r = Solve(p, Limits{kNodes, 0});
+    ASSERT_EQ(r.verdict, Verdict::Winnable) << number;
+    Board b = p.start;
+    for (const Step& s : r.line) {
+      ASSERT_FALSE(QueensLocked(b, p)) << number;
+      const auto from = static_cast<uint8_t>(s.from - 1);
+      Move m{s.kind, 0, 0, 0, 0};
+      if (s.kind == Step::Move) m = Move{s.kind, from, static_cast<uint8_t>(s.to - 1), 0, 0};
+      if (s.kind == Step::Move) m.count = static_cast<uint8_t>(b.len[from] - s.row + 1);
+      if (s.kind == Step::Remove) m = Move{s.kind, from, static_cast<uint8_t>(SuitOf(s.face)), 13, 0};
+      Apply(b, m, p);
+    }
+    EXPECT_TRUE(p.Won(b)) << number;
+  }
+  // Game 20064: after its second deal every Queen lies under a King or a Jack, so the walk settles it.
+  const Result r = Prove(DealProblem(20064, {}), Limits{kNodes, 0});
+  EXPECT_EQ(r.verdict, Verdict::NotWinnable);
+}
+
 // The table of verdicts that tools/solve/verdicts.py writes: 1024 lines of 64 letters from -32768 on, and a
 // header whose counts are the letters'.
 TEST(SolverVerdicts, TableHoldsEveryNumberOnceWithItsCounts) {

@@ -64,7 +64,8 @@ def main(argv):
             f.write(f"# {note}\n")
         f.write("# One letter per number, 64 numbers to a line that starts with the first of them:\n")
         f.write("# w winnable (a winning line was found and replayed), l lost (the exhaustive walk saw every position\n")
-        f.write("# reachable from the deal, none won), u unknown within the limit, . not solved yet.\n")
+        f.write("# reachable from the deal, none won, apart from positions lost by rule), u unknown within the limit,\n")
+        f.write("# . not solved yet.\n")
         f.write(f"# winnable {counts['w']}, lost {counts['l']}, unknown {counts['u']}, not solved yet {counts['.']}\n")
         for start in range(FIRST, LAST + 1, WIDTH):
             f.write(f"{start} " + "".join(verdicts.get(n, ".") for n in range(start, start + WIDTH)) + "\n")
