@@ -304,10 +304,11 @@ TEST(SolverProof, ATableWhoseQueensCanNeverComeFreeIsLost) {
     Board b = p.start;
     for (const Step& s : r.line) {
       ASSERT_FALSE(QueensLocked(b, p)) << number;
+      // The step back in the solver's terms: the inverse of StepOf.
       const auto from = static_cast<uint8_t>(s.from - 1);
       Move m{s.kind, 0, 0, 0, 0};
-      if (s.kind == Step::Move) m = Move{s.kind, from, static_cast<uint8_t>(s.to - 1), 0, 0};
-      if (s.kind == Step::Move) m.count = static_cast<uint8_t>(b.len[from] - s.row + 1);
+      if (s.kind == Step::Move)
+        m = Move{s.kind, from, static_cast<uint8_t>(s.to - 1), static_cast<uint8_t>(b.len[from] - s.row + 1), 0};
       if (s.kind == Step::Remove) m = Move{s.kind, from, static_cast<uint8_t>(SuitOf(s.face)), 13, 0};
       Apply(b, m, p);
     }
