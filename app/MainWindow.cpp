@@ -13,11 +13,16 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPixmap>
 #include <QSpacerItem>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 GameNumberReply QtWindows::AskGameNumber(const GameNumberRequest& request) {
   TMisch& dialog = misch.Open(request);
@@ -56,9 +61,24 @@ bool QtWindows::RetrySave(const std::string& text) {
   return QtRetryBox(parent, text, "&Wiederholen", "&Ohne Speichern beenden");
 }
 
-QSettings WindowSettings() {
-  return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("tarmelune"),
-                   QStringLiteral("tarmelune"));
+QString WindowSettingsFile() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/tarmelune/tarmelune.conf";
+}
+
+bool WindowSettingsUsable() {
+  // stat, unlike open, does not wait on a pipe.
+  struct stat st {};
+  if (::stat(QFile::encodeName(WindowSettingsFile()).constData(), &st) != 0) return errno == ENOENT;
+  return S_ISREG(st.st_mode) && st.st_size <= MaxWindowSettingsSize;
+}
+
+QVariant WindowSetting(const char* key, const QVariant& fallback) {
+  if (!WindowSettingsUsable()) return fallback;
+  return QSettings(WindowSettingsFile(), QSettings::NativeFormat).value(key, fallback);
+}
+
+void SetWindowSetting(const char* key, const QVariant& value) {
+  if (WindowSettingsUsable()) QSettings(WindowSettingsFile(), QSettings::NativeFormat).setValue(key, value);
 }
 
 vcl::PictureCache::Drawer OwnCardDrawer() {
@@ -89,11 +109,11 @@ MainWindow::MainWindow(TTarmelune& form, IWindows& windows) : form_(form) {
   };
   qApp->installEventFilter(this);
   view_->TableArea = [&form] { return QSize(form.Geo.TableWidth(), form.Geo.TableHeight()); };
-  form.anpassen1->Checked = WindowSettings().value(FitToWindowKey, false).toBool();
+  form.anpassen1->Checked = WindowSetting(FitToWindowKey, false).toBool();
   view_->SetFitToWindow(form.anpassen1->Checked);
   form.FitChanged = [this] {
     view_->SetFitToWindow(form_.anpassen1->Checked);
-    WindowSettings().setValue(FitToWindowKey, static_cast<bool>(form_.anpassen1->Checked));
+    SetWindowSetting(FitToWindowKey, static_cast<bool>(form_.anpassen1->Checked));
   };
   for (auto& top : form.MainMenu1.Items) AddMenu(menuBar()->addMenu(QString::fromStdString(top->Caption)), *top);
   if (form.Kartenstapel)

@@ -40,7 +40,13 @@ class QtWindows : public IWindows {
 };
 
 // The window's own settings, apart from the game file: ${XDG_CONFIG_HOME:-~/.config}/tarmelune/tarmelune.conf.
-QSettings WindowSettings();
+QString WindowSettingsFile();
+// A settings file the program may read and write: missing, or a plain file no larger than any it writes. Anything
+// else (a pipe, a device, a file of megabytes) is left alone, and the defaults hold.
+bool WindowSettingsUsable();
+inline constexpr qint64 MaxWindowSettingsSize = 64 * 1024;
+QVariant WindowSetting(const char* key, const QVariant& fallback);
+void SetWindowSetting(const char* key, const QVariant& value);
 inline constexpr const char* FitToWindowKey = "TischAnsFensterAnpassen";
 
 // Draws the faces and the back of the program's own card set at any size, from the generator's design.

@@ -4,6 +4,7 @@
 #include "platform/CanberraSound.h"
 #include "platform/German.h"
 #include "platform/PictureCache.h"
+#include "platform/SingleInstance.h"
 #include "platform/SoundFiles.h"
 #include "platform/Style.h"
 #include "platform/SystemClock.h"
@@ -110,6 +111,15 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // One game at a time on one game file: a second run would write its statistics over the first one's bookings,
+  // whichever closes last. A second start says so and calls the running window forward instead.
+  SingleInstance instance(".tarmelune.lock");
+  if (!instance.First()) {
+    windows.InfoBox("Tarmelune läuft bereits.\n\nDas Fenster des laufenden Spiels wird nach vorn geholt.");
+    instance.Knock();
+    return 0;
+  }
+
   // The check reads every picture of the set, so the table is built without touching the disk again.
   const QStringList searched = CardSetDirectories(data);
   std::string missing;
@@ -140,6 +150,12 @@ int main(int argc, char** argv) {
     windows.ShowError(e.what());
     return 1;
   }
+  instance.OnKnock([&program] {
+    QWidget* window = program->window.get();
+    window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    window->raise();
+    window->activateWindow();
+  });
   windows.stats = &program->form->G->Stats;
   windows.parent = program->window.get();
 

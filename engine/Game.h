@@ -150,6 +150,8 @@ class Game : public GameCounters, public Selection, public DragState {
 
   // The save file. The program keeps its state between runs in this one, beside it in the working directory.
   static constexpr const char* AutoSaveFile = "tarmelune.dat";
+  // What a damaged game file is renamed to at start, before the close writes a new one.
+  static constexpr const char* DamagedSuffix = ".beschädigt";
   // A failed save says so with a remark and returns false, with the reason in error; a load reports nothing.
   bool SaveGame(const std::string& fileName, bool withGame, int* error = nullptr);
   enum class LoadOutcome { Loaded, StatisticsOnly, Missing, Failed };

@@ -157,9 +157,17 @@ std::vector<std::string> Game::StartLoad() {
     notes.push_back("In das Verzeichnis " + dir + " kann nicht geschrieben werden. " + FileErrorText(error) +
                     "\n\nSpielstand und Statistik werden beim Beenden nicht gespeichert.");
   }
-  if (LoadGame(AutoSaveFile, true) == LoadOutcome::Failed)
-    notes.push_back(std::string("Die Datei ") + AutoSaveFile +
-                    " ist beschädigt oder kann nicht gelesen werden. Übernommen wurde, was davon lesbar war.");
+  if (LoadGame(AutoSaveFile, true) == LoadOutcome::Failed) {
+    std::string note = std::string("Die Datei ") + AutoSaveFile +
+                       " ist beschädigt oder kann nicht gelesen werden. Übernommen wurde, was davon lesbar war.";
+    // The close writes a new file; what the damaged one still holds is kept for the player under a name of its own.
+    int error = 0;
+    if (const std::optional<std::string> kept = KeepAside(AutoSaveFile, DamagedSuffix, &error))
+      note += "\n\nDie beschädigte Datei bleibt als " + *kept + " erhalten.";
+    else if (error != EISDIR)
+      note += "\n\nSie konnte nicht beiseitegelegt werden und wird beim Beenden ersetzt. " + FileErrorText(error);
+    notes.push_back(note);
+  }
   return notes;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -136,7 +137,9 @@ SaveRead ReadSaveFile(std::string_view bytes, SaveContent& c) {
     if (!in.ReadInt(c.Narrow)) return stop(SaveField::Narrow);
     if (!in.ReadInt(c.Wins)) return stop(SaveField::Wins);
   }
-  if (!in.ReadInt(c.Losses)) return stop(SaveField::Losses);
+  // No play makes a count negative: a set sign bit is damage, not a count to show and write back.
+  if (c.Wins < 0) return stop(SaveField::Wins);
+  if (!in.ReadInt(c.Losses) || c.Losses < 0) return stop(SaveField::Losses);
   if (gen == SaveGeneration::Current) {
     // Entries are taken one by one, so a file that ends among them leaves the earlier ones read.
     for (SavedEntry& e : c.Records) {
@@ -170,7 +173,9 @@ std::optional<std::string> ReadWholeFile(const std::string& fileName, size_t max
     if (error) *error = reason;
     return std::nullopt;
   };
-  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opening a named pipe for reading waits for a writer, for ever and deaf to the signals that ask the program to
+  // end; without waiting, the pipe is opened at once and refused below like any other file that is not plain.
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return fail(errno);
   // Only a plain file has an end: a device or a pipe chosen as a game could be read for ever. A file larger than
   // any game is not read at all, however large it claims to be.
@@ -314,6 +319,37 @@ int WriteProbe(const std::string& fileName, std::string& dir) {
   ::close(fd);
   ::unlink(probe.c_str());
   return 0;
+}
+
+std::optional<std::string> KeepAside(const std::string& fileName, std::string_view suffix, int* error) {
+  const std::filesystem::path target = FinalTarget(fileName);
+  struct stat st {};
+  if (::lstat(target.c_str(), &st) != 0) {
+    if (error) *error = errno;
+    return std::nullopt;
+  }
+  // A directory cannot be replaced by a save, so there is nothing to keep it from.
+  if (S_ISDIR(st.st_mode)) {
+    if (error) *error = EISDIR;
+    return std::nullopt;
+  }
+  const std::string base = target.string() + std::string(suffix);
+  for (int n = 1; n <= 999; ++n) {
+    const std::string kept = n == 1 ? base : base + "." + std::to_string(n);
+    // A new name only: an earlier kept file is never overwritten.
+    if (::renameat2(AT_FDCWD, target.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) == 0) return kept;
+    if (errno == EEXIST) continue;
+    if (errno != EINVAL && errno != ENOSYS) break;
+    // A file system without the no-replace rename: a second hard link fails just the same on an existing name.
+    if (::link(target.c_str(), kept.c_str()) == 0) {
+      ::unlink(target.c_str());
+      return kept;
+    }
+    if (errno == EEXIST) continue;
+    break;
+  }
+  if (error) *error = errno;
+  return std::nullopt;
 }
 
 std::string FileErrorText(int error) {

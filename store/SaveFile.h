@@ -136,6 +136,10 @@ bool ReplaceFile(const std::string& fileName, std::string_view bytes, int* error
 // Removes the temporary files that saves cut short by a kill left in dir; a save still running keeps its own.
 // Returns how many were removed.
 int RemoveStaleTemporaries(const std::string& dir);
+// Moves the file that fileName stands for (a link's target) to its own name followed by suffix, or by suffix and
+// ".2", ".3" and so on when that name is taken, so that no earlier kept file is overwritten. Returns the new name,
+// or nothing (error receives the reason) when there is nothing to keep, it is a directory, or the move failed.
+std::optional<std::string> KeepAside(const std::string& fileName, std::string_view suffix, int* error = nullptr);
 // 0 when a file can be created where a save of fileName goes (the directory of a link's target), or the reason
 // why not; dir receives that directory.
 int WriteProbe(const std::string& fileName, std::string& dir);

@@ -1,9 +1,12 @@
 // The window closes for whatever reason and the game is saved once: closed on screen, and the real program
 // ended by a signal.
 #include "app/MainWindow.h"
+#include "platform/SingleInstance.h"
 #include "store/SaveFile.h"
 #include "tests/TestSupport.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
@@ -127,6 +130,61 @@ TEST(Closing, ASignalWhileABoxIsOpenEndsThroughTheClosePathAndReportsAFailedSave
   EXPECT_EQ(
       err.count("tarmelune: Das Spiel konnte nicht gespeichert werden: Unter diesem Namen liegt ein Verzeichnis."), 1)
       << err.toStdString();
+}
+
+// One run per data directory holds the lock; a later one finds it held and its knock reaches the first. Once the
+// first has ended, the lock is free again.
+TEST(Closing, OneRunPerDirectoryAndAKnockReachesIt) {
+  ScratchDir dir;
+  int knocks = 0;
+  {
+    SingleInstance first(".tarmelune.lock");
+    ASSERT_TRUE(first.First());
+    first.OnKnock([&knocks] { ++knocks; });
+    std::filesystem::create_directory("anderswo");
+    SingleInstance elsewhere("anderswo/.tarmelune.lock");
+    EXPECT_TRUE(elsewhere.First()) << "another directory is another game";
+    SingleInstance second(".tarmelune.lock");
+    EXPECT_FALSE(second.First());
+    EXPECT_TRUE(second.Knock());
+    QElapsedTimer clock;
+    clock.start();
+    while (knocks == 0 && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(knocks, 1);
+  }
+  SingleInstance later(".tarmelune.lock");
+  EXPECT_TRUE(later.First());
+}
+
+// Started a second time on the same data directory, the program leaves the game file to the running one: ended
+// by a signal while it says so, it writes nothing, and the first run's booking is the one that reaches the file.
+TEST(Closing, ASecondStartLeavesTheGameFileToTheFirst) {
+  ScratchDir dir;
+  const std::filesystem::path data = std::filesystem::path(dir.Path()) / "xdg" / "tarmelune";
+  std::filesystem::create_directories(data);
+  {
+    TestTable t;
+    t.Deal(1234);
+    ASSERT_TRUE(t.G().SaveGame((data / "tarmelune.dat").string(), true));
+  }
+  const std::string saved = ReadBytes((data / "tarmelune.dat").string());
+  QProcess first, second;
+  Launch(first, dir);
+  ASSERT_TRUE(first.waitForStarted());
+  ASSERT_TRUE(Catching(first, SIGTERM));
+  Launch(second, dir);
+  ASSERT_TRUE(second.waitForStarted());
+  ASSERT_TRUE(Catching(second, SIGTERM));
+  QThread::msleep(300);  // its box is up once the event loop runs
+  ::kill(static_cast<pid_t>(second.processId()), SIGTERM);
+  ASSERT_TRUE(second.waitForFinished(60000));
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_EQ(ReadBytes((data / "tarmelune.dat").string()), saved) << "the second run wrote the file";
+  ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
+  ASSERT_TRUE(first.waitForFinished(60000));
+  const std::string file = ReadBytes((data / "tarmelune.dat").string());
+  EXPECT_EQ(file.size(), 136u);
+  EXPECT_EQ(LossesIn(file), 1);
 }
 
 }  // namespace

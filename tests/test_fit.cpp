@@ -6,6 +6,9 @@
 #include "tools/cardgen/CardSet.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QPainter>
 #include <QTest>
@@ -13,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sys/stat.h>
 #include <fstream>
 #include <iterator>
 
@@ -20,12 +24,12 @@ namespace {
 
 struct FitFixture : ProgramFixture {
   void SetUp() override {
-    WindowSettings().clear();
+    QFile::remove(WindowSettingsFile());
     StartProgram();
   }
   void TearDown() override {
     program.reset();
-    WindowSettings().clear();
+    QFile::remove(WindowSettingsFile());
     vcl::PictureCache::SetDrawer(nullptr);
   }
   vcl::FormView* View() { return window->View(); }
@@ -166,14 +170,43 @@ TEST_F(FitFixture, TheOptionIsKeptInTheSettingsAndNotInTheGameFile) {
   ASSERT_TRUE(form->G->SaveGame("fitted.dat", true));
   std::ifstream a("plain.dat", std::ios::binary), b("fitted.dat", std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(a), {}), std::string(std::istreambuf_iterator<char>(b), {}));
-  EXPECT_TRUE(WindowSettings().value(FitToWindowKey).toBool());
+  EXPECT_TRUE(WindowSetting(FitToWindowKey, {}).toBool());
 
   program.reset();
   StartProgram();
   EXPECT_TRUE(form->anpassen1->Checked);
   EXPECT_TRUE(View()->FitToWindow());
   form->anpassen1->Click();
-  EXPECT_FALSE(WindowSettings().value(FitToWindowKey).toBool());
+  EXPECT_FALSE(WindowSetting(FitToWindowKey, {}).toBool());
+}
+
+// A settings file that is no plain file of the size the program writes (a pipe, which would hold the start for
+// ever, or a file of hundreds of megabytes, read whole) is neither read nor written: the defaults hold and the
+// file stays as it was.
+TEST(FitSettings, ASettingsFileThatIsNoSmallPlainFileIsLeftAlone) {
+  const QString name = WindowSettingsFile();
+  QDir().mkpath(QFileInfo(name).path());
+  for (const bool pipe : {true, false}) {
+    QFile::remove(name);
+    if (pipe) {
+      ASSERT_EQ(::mkfifo(QFile::encodeName(name).constData(), 0600), 0);
+    } else {
+      QFile big(name);
+      ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+      big.write("[General]\nTischAnsFensterAnpassen=true\n");
+      ASSERT_TRUE(big.resize(300 << 20));  // sparse
+    }
+    EXPECT_FALSE(WindowSettingsUsable()) << pipe;
+    EXPECT_FALSE(WindowSetting(FitToWindowKey, false).toBool()) << pipe;
+    SetWindowSetting(FitToWindowKey, true);
+    const QFileInfo after(name);
+    EXPECT_EQ(after.isFile(), !pipe) << pipe;
+    if (!pipe) {
+      EXPECT_EQ(after.size(), qint64{300} << 20);
+    }
+  }
+  QFile::remove(name);
+  EXPECT_TRUE(WindowSettingsUsable());
 }
 
 // Where a card's left edge lies on the screen: the first column, scanning right from x0 on row y, that is not the

@@ -315,7 +315,7 @@ TEST_F(SaveFileTest, StartWithAStatisticsOnlyFile) {
   const struct {
     int32_t wins, losses;
     bool statistik;
-  } cases[] = {{0, 0, false}, {1, 0, true}, {0, 1, true}, {INT32_MAX, 1, true}, {INT32_MIN, -5, false}};
+  } cases[] = {{0, 0, false}, {1, 0, true}, {0, 1, true}, {INT32_MAX, 1, true}};
   for (const auto& c : cases) {
     SaveContent file = RichGame();
     file.Wins = c.wins;
@@ -815,6 +815,100 @@ TEST_F(SaveFileTest, ADamagedFileAtStartKeepsBothRecordTablesAndSaysSoOnce) {
   EXPECT_TRUE(next.form->StartNotes.empty());
 }
 
+// A damaged or unreadable game file is renamed before the close writes a new one, so nothing of it is lost, and
+// the box at start names the kept file. An earlier kept file is never overwritten.
+TEST_F(SaveFileTest, ADamagedFileIsKeptAsItWasBeforeTheCloseWritesANewOne) {
+  const std::string good = WriteSaveFile(RichGame(), true);
+  SaveContent negative = RichGame();
+  negative.Wins = INT32_MIN + 3;
+  std::string markerFlipped = good;
+  markerFlipped[3] = static_cast<char>(markerFlipped[3] ^ 0x80);  // -4 becomes 2147483644
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool unreadable;
+  } cases[] = {
+      {"padded past any game", good + std::string(MaxSaveFileSize + 1 - good.size(), '\0'), false},
+      {"a bit flipped in the marker", markerFlipped, false},
+      {"a negative count of wins", WriteSaveFile(negative, true), false},
+      {"no permission to read", good, true},
+  };
+  const std::string kept = "tarmelune.dat.beschädigt";
+  for (const auto& c : cases) {
+    // Root reads whatever the permissions say.
+    if (c.unreadable && ::geteuid() == 0) continue;
+    std::filesystem::remove(kept);
+    std::filesystem::remove(kept + ".2");
+    WriteBytes("tarmelune.dat", c.bytes);
+    if (c.unreadable) std::filesystem::permissions("tarmelune.dat", std::filesystem::perms::none);
+    {
+      TestTable t;
+      EXPECT_FALSE(t.G().GameActive) << c.what;
+      ASSERT_EQ(t.form->StartNotes.size(), 1u) << c.what;
+      EXPECT_NE(t.form->StartNotes[0].find("bleibt als " + kept + " erhalten"), std::string::npos)
+          << c.what << ": " << t.form->StartNotes[0];
+      t.form->FormClose();
+    }
+    if (c.unreadable) std::filesystem::permissions(kept, std::filesystem::perms::owner_read);
+    EXPECT_EQ(ReadBytes(kept), c.bytes) << c.what;
+    SaveContent written;
+    EXPECT_NE(ReadSaveFile(ReadBytes("tarmelune.dat"), written).End, SaveEnd::Damaged)
+        << c.what << ": the close wrote a new file";
+    // Damaged once more: the first kept file stays, the second gets a name of its own.
+    WriteBytes("tarmelune.dat", "kaputt");
+    { TestTable again; }
+    EXPECT_EQ(ReadBytes(kept), c.bytes) << c.what;
+    EXPECT_EQ(ReadBytes(kept + ".2"), "kaputt") << c.what;
+  }
+}
+
+// A sign bit set in a count is damage of the statistics: no play makes such a count, and it is neither shown nor
+// written back. What the file held before it stays taken, as after any other damage.
+TEST_F(SaveFileTest, ANegativeCountIsDamageOfTheStatistics) {
+  for (const bool inWins : {true, false}) {
+    SaveContent file = RichGame();
+    (inWins ? file.Wins : file.Losses) = INT32_MIN + 3;
+    SaveContent read;
+    const SaveRead r = ReadSaveFile(WriteSaveFile(file, true), read);
+    EXPECT_EQ(r.End, SaveEnd::Damaged) << inWins;
+    EXPECT_EQ(r.Reached, inWins ? SaveField::Wins : SaveField::Losses) << inWins;
+    WriteBytes("tarmelune.dat", WriteSaveFile(file, true));
+    TestTable t;
+    EXPECT_EQ(t.G().Stats.Wins, inWins ? 0 : 12) << inWins;
+    EXPECT_EQ(t.G().Stats.Losses, 0) << inWins;
+    EXPECT_EQ(t.form->StartNotes.size(), 1u) << inWins;
+    t.form->FormClose();
+    SaveContent back;
+    Reread("tarmelune.dat", back);
+    EXPECT_GE(back.Wins, 0) << inWins;
+    EXPECT_GE(back.Losses, 0) << inWins;
+    std::filesystem::remove("tarmelune.dat.beschädigt");
+  }
+}
+
+// A named pipe in place of a game is opened without waiting for a writer (which would hang the program, deaf to
+// the signals that ask it to end) and refused like any file that is not plain: at start said once and kept
+// aside, by "&Laden" with the running game left as it was.
+TEST_F(SaveFileTest, APipeIsRefusedWithoutWaiting) {
+  ASSERT_EQ(::mkfifo("tarmelune.dat", 0600), 0);
+  {
+    TestTable start;
+    EXPECT_FALSE(start.G().GameActive);
+    EXPECT_EQ(start.form->StartNotes.size(), 1u);
+    EXPECT_TRUE(std::filesystem::is_fifo("tarmelune.dat.beschädigt"));
+    start.form->FormClose();
+  }
+  EXPECT_TRUE(std::filesystem::is_regular_file("tarmelune.dat"));
+  ASSERT_EQ(::mkfifo("pipe.dat", 0600), 0);
+  Running r;
+  const TableShot before = Shot(r.t);
+  r.t.windows.fileNames = {"pipe.dat"};
+  r.t.form->Laden1->Click();
+  EXPECT_TRUE(r.t.G().GameActive);
+  EXPECT_EQ(r.t.G().GameNumber, 7);
+  EXPECT_EQ(Shot(r.t), before);
+}
+
 // However the program ends while a box of the win is open, the file holds the finished booking: the win with its
 // record under the name a cancelled box gives, no loss, no running game.
 TEST_F(SaveFileTest, AWinIsBookedOnceWhateverEndsTheProgramDuringItsBoxes) {
@@ -1005,7 +1099,9 @@ TEST_F(SaveFileTest, ASymlinkedFileStaysALinkAndItsTargetIsReplaced) {
   ASSERT_TRUE(t.G().SaveGame("tarmelune.dat", true));
   EXPECT_TRUE(std::filesystem::is_symlink("tarmelune.dat"));
   EXPECT_EQ(ReadBytes("woanders/tief/echt.dat").size(), 1500u);
-  EXPECT_EQ(DirEntries("woanders/tief"), (std::vector<std::string>{"echt.dat"}));
+  // The damaged file it pointed to at start was kept beside it, where the link leads.
+  EXPECT_EQ(DirEntries("woanders/tief"), (std::vector<std::string>{"echt.dat", "echt.dat.beschädigt"}));
+  EXPECT_EQ(ReadBytes("woanders/tief/echt.dat.beschädigt"), "alt");
   EXPECT_EQ(DirEntries("."), (std::vector<std::string>{"set", "tarmelune.dat", "woanders"}));
 }
 
