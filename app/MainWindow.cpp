@@ -152,7 +152,7 @@ void MainWindow::AddMenu(QMenu* menu, vcl::TMenuItem& parentItem) {
 
 void MainWindow::Sync() {
   for (auto& [item, action] : actions_) {
-    action->setEnabled(item->Enabled);
+    action->setEnabled(item->IsEnabled());
     if (action->isCheckable()) action->setChecked(item->Checked);
   }
   setWindowTitle(QString::fromStdString(form_.Caption));

@@ -177,6 +177,9 @@ void TTarmelune::BuildMenu() {
   zurcknehmen1 = Zug1->Add("zurcknehmen1", "&zurücknehmen", "F1");
   zurcknehmen1->Enabled = false;
   zurcknehmen1->OnClick = [this](vcl::TControl* s) { G->zurcknehmen1Click(s); };
+  wiederholen1 = Zug1->Add("wiederholen1", "&wiederholen", "Shift+F1");
+  wiederholen1->EnabledWhen = [this] { return G && G->CanRedo(); };
+  wiederholen1->OnClick = [this](vcl::TControl* s) { G->wiederholen1Click(s); };
   LsungsweginFilespeichern1 = Zug1->Add("LsungsweginFilespeichern1", "&Lösungsweg in File speichern");
   LsungsweginFilespeichern1->OnClick = [this](vcl::TControl* s) { G->LsungsweginFilespeichern1Click(s); };
   LsungsweginFilespeichern1->Enabled = false;

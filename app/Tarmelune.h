@@ -36,7 +36,7 @@ class TTarmelune : public vcl::TForm {
   // The menu.
   vcl::TMenuItem MainMenu1;
   vcl::TMenuItem *Mische2, *Mische1, *Speichern1, *Laden1;
-  vcl::TMenuItem *Zug1, *zurcknehmen1, *LsungsweginFilespeichern1, *Tipp1, *Lsungvorspielen1;
+  vcl::TMenuItem *Zug1, *zurcknehmen1, *wiederholen1, *LsungsweginFilespeichern1, *Tipp1, *Lsungvorspielen1;
   vcl::TMenuItem *Option1, *erweitert, *auchaufLeer, *beimBeendenspeichern1, *engeAuslage1, *nachnamenfragen,
       *anpassen1, *N1, *Statistik1;
   vcl::TMenuItem *Hilfe2, *Hilfe1, *Info1, *Lizenz1;

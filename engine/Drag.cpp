@@ -38,9 +38,12 @@ void Game::FertigbereichDragOver(vcl::TControl* Sender, vcl::TControl*, int X, i
   DragFollow(X + Sender->Left, Y + Sender->Top, Accept);
 }
 
-void Game::Card1DragDrop(vcl::TControl* Sender, vcl::TControl*, int, int) { DropOnColumn(T.CardPos[Sender->Tag].Col); }
+// A drop reaches only a column that takes the run (the drag-over said so), so it places as a click there does.
+void Game::Card1DragDrop(vcl::TControl* Sender, vcl::TControl*, int, int) {
+  PlaceRun(T.CardPos[Sender->Tag].Col, PlaceVia::Place);
+}
 
-void Game::Platz1DragDrop(vcl::TControl* Sender, vcl::TControl*, int, int) { DropOnColumn(Sender->Tag); }
+void Game::Platz1DragDrop(vcl::TControl* Sender, vcl::TControl*, int, int) { PlaceRun(Sender->Tag, PlaceVia::Place); }
 
 void Game::FertigbereichDragDrop(vcl::TControl*, vcl::TControl*, int, int) {
   RemoveFamily(RunRow, RunCol);

@@ -95,11 +95,14 @@ void Game::Mische() {
 void Game::RecordMove(int32_t card, int32_t from, int32_t to) {
   Hist.RecordMove(core::Step::Recorded(card, from, to, C(card)->CardValue));
   Ui.zurcknehmen1->Enabled = true;
+  // A step of the player's own replaces what could be made again; a step made again keeps the rest.
+  if (!redoing_) redo_.clear();
 }
 
 void Game::ClearHistory() {
   Hist.ClearHistory();
   Ui.zurcknehmen1->Enabled = false;
+  redo_.clear();
 }
 
 // ---- rules and moves ----
@@ -181,19 +184,52 @@ void Game::UnstashRuns(int32_t row, int32_t col) {
   }
 }
 
+// ---- actions: what a player does, whichever input asked for it ----
+
+bool Game::TakeRun(int32_t card) {
+  if (SelectedCard != 0 || card < 1 || card > 104) return false;
+  EmptyAllowed = true;
+  if (!FindRun(card, true)) return false;
+  SelectedCard = card;
+  for (int32_t i = 0; i <= RunLast; ++i) {
+    TCard* sprite = C(T.Cell(RunRow + i, RunCol));
+    sprite->BringToFront();
+    sprite->MarkCard();
+    sprite->Enabled = false;
+  }
+  return true;
+}
+
+bool Game::PlaceRun(int32_t col, PlaceVia via) {
+  if (SelectedCard == 0 || col < 1 || col > 10) return false;
+  if (Fits(col)) {
+    if (via == PlaceVia::Place)
+      DropOnColumn(col);
+    else
+      MoveSelectionTo(col);
+    return true;
+  }
+  if (via == PlaceVia::Place) {
+    CancelSelection();
+    Remark(EmptyAllowed ? "die passt nicht" : "soviele Leerplätze hat's nicht.", RemarkSound::Refusal);
+  } else {
+    Remark("die passt ja gar nicht.", RemarkSound::Refusal);
+    CancelSelection();
+  }
+  return false;
+}
+
+Game::PlaceVia Game::ClickTargetOf(int32_t col) const {
+  return col >= 1 && col <= 10 && T.ColumnTop[col] != 0 ? PlaceVia::Card : PlaceVia::Place;
+}
+
+// ---- the mouse ----
+
 void Game::Card1MouseDown(vcl::TControl* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y) {
   if (Button != vcl::TMouseButton::mbLeft || (Shift & vcl::ssDouble)) return;
   const int32_t card = Sender->Tag;
   if (SelectedCard == 0) {
-    EmptyAllowed = true;
-    if (!FindRun(card, true)) return;
-    SelectedCard = card;
-    for (int32_t i = 0; i <= RunLast; ++i) {
-      TCard* sprite = C(T.Cell(RunRow + i, RunCol));
-      sprite->BringToFront();
-      sprite->MarkCard();
-      sprite->Enabled = false;
-    }
+    if (!TakeRun(card)) return;
     Sender->BeginDrag(false);
     DragMoved = false;
     DropDone = false;
@@ -207,24 +243,10 @@ void Game::Card1MouseDown(vcl::TControl* Sender, vcl::TMouseButton Button, vcl::
   }
   const int32_t c = T.CardPos[card].Col;
   if (c < 1 || c > 10) return;
-  if (Fits(c)) {
-    MoveSelectionTo(c);
-  } else {
-    Remark("die passt ja gar nicht.", RemarkSound::Refusal);
-    CancelSelection();
-  }
+  PlaceRun(c, PlaceVia::Card);
 }
 
-void Game::Platz1Click(vcl::TControl* Sender) {
-  if (SelectedCard == 0) return;
-  const int32_t c = Sender->Tag;
-  if (Fits(c)) {
-    DropOnColumn(c);
-    return;
-  }
-  CancelSelection();
-  Remark(EmptyAllowed ? "die passt nicht" : "soviele Leerplätze hat's nicht.", RemarkSound::Refusal);
-}
+void Game::Platz1Click(vcl::TControl* Sender) { PlaceRun(Sender->Tag, PlaceVia::Place); }
 
 void Game::Card1EndDrag(vcl::TControl*, vcl::TControl*, int, int) {
   if (DropDone || SelectedCard == 0) return;
@@ -245,7 +267,9 @@ void Game::Card1EndDrag(vcl::TControl*, vcl::TControl*, int, int) {
 
 // ---- stock and families ----
 
-void Game::KartenstapelClick(vcl::TControl*) {
+void Game::KartenstapelClick(vcl::TControl*) { DealFromStock(); }
+
+void Game::DealFromStock() {
   if (!GameActive) {
     Mische();
     return;
@@ -262,18 +286,20 @@ void Game::KartenstapelClick(vcl::TControl*) {
   Ui.Stapelzahl->SetCaption(std::to_string(105 - T.StockNext));
 }
 
-void Game::Card1DblClick(vcl::TControl* Sender) {
-  const int32_t card = Sender->Tag;
+void Game::Card1DblClick(vcl::TControl* Sender) { RemoveFamilyOf(Sender->Tag); }
+
+bool Game::RemoveFamilyOf(int32_t card) {
   if (SelectedCard > 0) CancelSelection();
   SelectedCard = 0;
-  if (!FindRun(card, false)) return;
-  if (C(card)->Rank - 1 != RunLast) return;  // the run must end with its Ace
+  if (card < 1 || card > 104 || !FindRun(card, false)) return false;
+  if (C(card)->Rank - 1 != RunLast) return false;  // the run must end with its Ace
   const core::Reach reach = core::ReachUp(T, RunRow, RunCol);
   if (reach.top == 14) {
     RemoveFamily(reach.kingRow, RunCol);
-    return;
+    return true;
   }
   Remark("Serie geht nur bis " + std::to_string(reach.top - 1) + " statt bis 13", RemarkSound::Refusal);
+  return false;
 }
 
 void Game::FertigbereichClick(vcl::TControl*) {

@@ -102,6 +102,28 @@ class Game : public GameCounters, public Selection, public DragState {
   void CancelSelection();
   void StashRun(int32_t srcRow, int32_t srcCol, int32_t dstRow, int32_t n, int32_t dstCol);
   void UnstashRuns(int32_t row, int32_t col);
+
+  // Actions: what a player does, the same whether the mouse, a key, the solver or redo asks for it. Each refuses
+  // and says why, as the click that asks for it would.
+  // Takes the run headed by card as the selection; with extended moves, lower pieces of a mixed run are parked.
+  bool TakeRun(int32_t card);
+  // Places the selected run on column col: a click on the column's last card (Card) and one on its place label
+  // (Place) do the same, and differ only in the words of a refusal. A refused run is given up.
+  enum class PlaceVia { Card, Place };
+  bool PlaceRun(int32_t col, PlaceVia via);
+  // What a click on column col reaches: its last card, or its place label when it is empty.
+  PlaceVia ClickTargetOf(int32_t col) const;
+  // Deals a card onto the columns; without a running game it asks for a new one instead.
+  void DealFromStock();
+  // Removes the complete family whose run holds card (the double-click on any of its cards).
+  bool RemoveFamilyOf(int32_t card);
+  // Takes back the latest recorded step, and makes the latest one taken back again, as the player made it.
+  bool TakeBack();
+  bool Redo();
+  bool CanRedo() const { return !redo_.empty(); }
+  // Makes a recorded or planned step through the actions; false when the table does not allow it.
+  bool MakeStep(const core::Step& step);
+
   void Card1MouseDown(vcl::TControl* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y);
   void Platz1Click(vcl::TControl* Sender);
   void Card1EndDrag(vcl::TControl* Sender, vcl::TControl* Target, int X, int Y);
@@ -128,8 +150,9 @@ class Game : public GameCounters, public Selection, public DragState {
   void FertigbereichClick(vcl::TControl* Sender);
   void RemoveFamily(int32_t row, int32_t col);
 
-  // Taking back and the solution path.
+  // Taking back, making again and the solution path.
   void zurcknehmen1Click(vcl::TControl* Sender);
+  void wiederholen1Click(vcl::TControl*) { Redo(); }
   void LsungsweginFilespeichern1Click(vcl::TControl* Sender);
 
   // The win and the statistics.
@@ -180,8 +203,6 @@ class Game : public GameCounters, public Selection, public DragState {
   void TakeOverGame(const SaveContent& file);
   // The end of a game that the solver played out.
   void PlayedOut();
-  // Presses (and releases) the left button where the window shows this control, twice for a double-click.
-  bool ClickOn(const vcl::TControl* c, bool doubleClick);
   // The card that a step of the solver names by its face and cell, 0 when the table holds another there.
   int32_t CardOfStep(const core::Step& s) const;
   SaveContent Contents(bool withGame) const;
@@ -189,6 +210,9 @@ class Game : public GameCounters, public Selection, public DragState {
   // A game the player saved by "&Speichern" into the program's own file while the option was unticked: the
   // close keeps it there instead of cutting the file to the statistics.
   std::shared_ptr<const SaveContent> keptGame_;
+  // The steps taken back that can be made again, the latest last, and whether one is being made again now.
+  std::vector<core::Step> redo_;
+  bool redoing_ = false;
   void Remark(const std::string& text, RemarkSound sound) {
     if (Ui.Remark) Ui.Remark(text, sound);
   }

@@ -131,20 +131,12 @@ Answer Search(const Problem& now, const std::vector<Problem>& earlier, double se
 
 // ---- the game's side ----
 
-bool Game::ClickOn(const vcl::TControl* c, bool doubleClick) {
-  int x = 0, y = 0;
-  if (c == nullptr || !Ui.Form->PointOn(c, x, y)) return false;
-  Ui.Form->MouseDown(x, y, vcl::TMouseButton::mbLeft, 0, false);
-  Ui.Form->MouseUp(x, y, vcl::TMouseButton::mbLeft);
-  if (doubleClick) {
-    Ui.Form->MouseDown(x, y, vcl::TMouseButton::mbLeft, 0, true);
-    Ui.Form->MouseUp(x, y, vcl::TMouseButton::mbLeft);
-  }
-  return true;
-}
-
 int32_t Game::CardOfStep(const core::Step& s) const {
-  if (s.from < 1 || s.from > 10 || s.row < 1 || s.row > Table::MaxRows) return 0;
+  if (s.from < 1 || s.from > 10) return 0;
+  // A recorded step knows its card; a planned one names it by its face and cell.
+  if (s.card >= 1 && s.card <= 104)
+    return T.CardPos[s.card].Col == s.from && C(s.card)->CardValue == s.face ? s.card : 0;
+  if (s.row < 1 || s.row > Table::MaxRows) return 0;
   const int32_t card = T.Cell(s.row, s.from);
   return card != 0 && C(card)->CardValue == s.face ? card : 0;
 }
@@ -167,7 +159,7 @@ void Game::ShowHint(const hint::Answer& answer) {
     case core::Step::Remove: Remark("Tipp: Familie weglegen", RemarkSound::None); return;
     case core::Step::Move:
       // Selected as a press on its head selects it, so that one click on the target makes the move.
-      if (ClickOn(C(CardOfStep(s)), false) && SelectedCard > 0)
+      if (TakeRun(CardOfStep(s)))
         Remark("Tipp: auf Spalte " + std::to_string(s.to), RemarkSound::None);
       else
         Remark("Kein Tipp gefunden", RemarkSound::None);
@@ -175,23 +167,29 @@ void Game::ShowHint(const hint::Answer& answer) {
   }
 }
 
-bool Game::PlayStep(const core::Step& s) {
+bool Game::PlayStep(const core::Step& s) { return MakeStep(s); }
+
+bool Game::MakeStep(const core::Step& s) {
   CancelSelection();
   switch (s.kind) {
     case core::Step::Deal: {
       const int32_t before = T.StockNext;
-      return T.StockNext <= 104 && ClickOn(T.Cards[105], false) && T.StockNext > before;
+      if (!GameActive || T.StockNext > 104) return false;
+      DealFromStock();
+      return T.StockNext > before;
     }
     case core::Step::Remove: {
       const int32_t before = T.FamiliesDone;
-      return ClickOn(C(CardOfStep(s)), true) && T.FamiliesDone == before + 1;
+      return RemoveFamilyOf(CardOfStep(s)) && T.FamiliesDone == before + 1;
     }
     case core::Step::Move: {
       const int32_t head = CardOfStep(s);
-      if (head == 0 || s.to < 1 || s.to > 10 || !ClickOn(C(head), false) || SelectedCard != head) return false;
-      const int32_t top = T.ColumnTop[s.to];
-      const vcl::TControl* target = top != 0 ? static_cast<const vcl::TControl*>(C(top)) : Ui.Places[s.to];
-      return ClickOn(target, false) && SelectedCard == 0 && T.CardPos[head].Col == s.to;
+      if (head == 0 || s.to < 1 || s.to > 10) return false;
+      if (!TakeRun(head) || SelectedCard != head) {
+        CancelSelection();
+        return false;
+      }
+      return PlaceRun(s.to, ClickTargetOf(s.to)) && T.CardPos[head].Col == s.to;
     }
   }
   return false;

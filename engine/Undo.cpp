@@ -27,12 +27,15 @@ std::optional<std::string> WriteWhole(const std::string& path, const std::string
 
 }  // namespace
 
-void Game::zurcknehmen1Click(vcl::TControl*) {
+void Game::zurcknehmen1Click(vcl::TControl*) { TakeBack(); }
+
+bool Game::TakeBack() {
   // A shortcut may arrive before the menu shows the item disabled; with nothing recorded there is nothing to do.
-  if (Hist.Empty()) return;
+  if (Hist.Empty()) return false;
   CancelSelection();
   const std::optional<HistoryNode> step = Hist.TakeBack();
-  if (!step) return;
+  if (!step) return false;
+  redo_.push_back(step->Step);
   const int32_t c = step->Step.card, f = step->Step.from, t = step->Step.Target();
 
   if (t == 0) {
@@ -65,6 +68,21 @@ void Game::zurcknehmen1Click(vcl::TControl*) {
     }
   }
   if (Hist.Empty()) Ui.zurcknehmen1->Enabled = false;
+  return true;
+}
+
+bool Game::Redo() {
+  if (redo_.empty()) return false;
+  const core::Step step = redo_.back();
+  redoing_ = true;
+  const bool made = MakeStep(step);
+  redoing_ = false;
+  // A step that no longer fits (an option changed meanwhile) ends what can be made again.
+  if (made)
+    redo_.pop_back();
+  else
+    redo_.clear();
+  return made;
 }
 
 void Game::LsungsweginFilespeichern1Click(vcl::TControl*) {

@@ -110,7 +110,7 @@ TMenuItem* TMenuItem::Add(const std::string& name, const std::string& caption, c
 }
 
 void TMenuItem::Click() {
-  if (Enabled && OnClick) OnClick(nullptr);
+  if (IsEnabled() && OnClick) OnClick(nullptr);
 }
 
 void TTimer::SetEnabled(bool on) {

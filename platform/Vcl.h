@@ -242,8 +242,11 @@ class TMenuItem {
   std::string ShortCut;  // in Qt's portable key-sequence text, e.g. "Ctrl+S", "F1"
   TCheck Checked;
   bool Enabled = true;
+  // Where the item's state follows from the model, it is asked each time instead of being set.
+  std::function<bool()> EnabledWhen;
   int GroupIndex = 0;
   TNotifyEvent OnClick;
+  bool IsEnabled() const { return EnabledWhen ? EnabledWhen() : Enabled; }
   std::vector<std::unique_ptr<TMenuItem>> Items;
 
   TMenuItem* Add(const std::string& name, const std::string& caption, const std::string& shortCut = {});
