@@ -199,4 +199,78 @@ TEST(PlayOut, StopsAndLeavesItsStepsToTakeBack) {
   EXPECT_EQ(oracle::TableFaults(t), "");
 }
 
+// The hint and the playing out make their steps as the game's actions, not as clicks at the place where a card is
+// drawn: the Info panel, which leaves the table usable beneath it, covers the head of game 12's first step in
+// column 4, and game 17's line crosses it many times.
+TEST(Hint, WorksWhateverCoversTheTable) {
+  TestTable t;
+  BoundByPositions(t);
+  t.form->Info1->Click();
+  ASSERT_TRUE(t.form->Info->Visible);
+  t.Deal(12);
+  ASSERT_TRUE(t.form->Info->Visible);
+  t.form->Tipp1->Click();
+  const hint::Answer a = t.form->LastAnswer();
+  ASSERT_EQ(a.kind, hint::Answer::Line);
+  ASSERT_EQ(a.line.front().kind, core::Step::Move);
+  EXPECT_EQ(a.line.front().from, 4);
+  EXPECT_EQ(t.G().SelectedCard, t.T().Cell(a.line.front().row, 4));
+  EXPECT_EQ(t.form->Bemerkung->Caption, "Tipp: auf Spalte " + std::to_string(a.line.front().to));
+
+  t.Deal(17);
+  ASSERT_TRUE(t.form->Info->Visible);
+  t.form->Lsungvorspielen1->Click();
+  ASSERT_EQ(t.form->LastAnswer().kind, hint::Answer::Line);
+  t.playTimer.Advance(400 * static_cast<int>(t.form->LastAnswer().line.size() + 1), t.form->PlayTimer);
+  EXPECT_EQ(t.T().FamiliesDone, 8);
+  EXPECT_EQ(t.form->Label2->Caption, "Geschafft!");
+  EXPECT_EQ(oracle::TableFaults(t), "");
+}
+
+// "&wiederholen" makes the steps taken back again, each as the player made it: moves (extended ones with their
+// parked pieces), deals and families give back the same table and picture, and every step made again counts as
+// a step by hand. A step of the player's own ends what can be made again.
+TEST(Redo, GivesBackEveryKindOfStep) {
+  TestTable t;
+  t.G().Options.Extended = true;
+  t.Deal(4);
+  const hint::Answer line = SearchFrom(hint::ProblemOf(t.G()));
+  ASSERT_EQ(line.kind, hint::Answer::Line);
+  const size_t played = line.line.size() - 3;  // past several deals and families
+  std::vector<std::vector<std::string>> tables, pictures;
+  bool kinds[3] = {};
+  for (size_t i = 0; i < played; ++i) {
+    tables.push_back(oracle::TableState(t));
+    pictures.push_back(oracle::Picture(t));
+    kinds[line.line[i].kind] = true;
+    ASSERT_TRUE(t.G().PlayStep(line.line[i]));
+  }
+  ASSERT_TRUE(kinds[core::Step::Move] && kinds[core::Step::Deal] && kinds[core::Step::Remove]);
+  tables.push_back(oracle::TableState(t));
+  pictures.push_back(oracle::Picture(t));
+  EXPECT_FALSE(t.form->wiederholen1->IsEnabled());
+
+  for (size_t k = played; k > 0; --k) t.form->zurcknehmen1->Click();
+  EXPECT_EQ(oracle::Differences(tables[0], oracle::TableState(t)), "");
+  for (size_t k = 1; k <= played; ++k) {
+    ASSERT_TRUE(t.form->wiederholen1->IsEnabled()) << k;
+    const int32_t moves = t.G().MoveCount;
+    t.form->wiederholen1->Click();
+    ASSERT_EQ(oracle::Differences(tables[k], oracle::TableState(t)), "") << "step " << k;
+    ASSERT_EQ(oracle::Differences(pictures[k], oracle::Picture(t)), "") << "step " << k;
+    EXPECT_EQ(t.G().MoveCount, moves + (line.line[k - 1].kind == core::Step::Move ? 1 : 0)) << "step " << k;
+  }
+  EXPECT_FALSE(t.form->wiederholen1->IsEnabled());
+  EXPECT_EQ(oracle::TableFaults(t), "");
+
+  // Three back, one made again, then a deal by hand: nothing is left to make again.
+  for (int k = 0; k < 3; ++k) t.form->zurcknehmen1->Click();
+  t.form->wiederholen1->Click();
+  EXPECT_TRUE(t.form->wiederholen1->IsEnabled());
+  t.G().DealFromStock();
+  EXPECT_FALSE(t.form->wiederholen1->IsEnabled());
+  t.form->wiederholen1->Click();  // a shortcut that comes before the menu shows it disabled does nothing
+  EXPECT_EQ(oracle::TableFaults(t), "");
+}
+
 }  // namespace

@@ -111,6 +111,26 @@ TEST_F(WindowFixture, DealAndMoveByTwoClicksAtCardPixels) {
   EXPECT_EQ(form->Zugzahllabel->Caption, "1");
   EXPECT_TRUE(Action("&zurücknehmen")->isEnabled());
   EXPECT_EQ(Shot().copy(sprite->Left, sprite->Top, 71, 96), Pixels(sprite));
+
+  // Taken back by F1 and made again by Shift+F1, the item of which follows "&zurücknehmen" and is enabled only
+  // while there is a step to make again.
+  QAction* redo = Action("&wiederholen");
+  ASSERT_NE(redo, nullptr);
+  EXPECT_EQ(redo->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F1));
+  QList<QAction*> zug;
+  for (QAction* top : window->menuBar()->actions())
+    if (top->menu() && top->menu()->actions().contains(redo)) zug = top->menu()->actions();
+  ASSERT_GE(zug.indexOf(Action("&zurücknehmen")), 0);
+  EXPECT_EQ(zug.indexOf(redo), zug.indexOf(Action("&zurücknehmen")) + 1);
+  EXPECT_FALSE(redo->isEnabled());
+  QTest::keyClick(window, Qt::Key_F1);
+  EXPECT_EQ(t.CardPos[card].Col, from);
+  EXPECT_TRUE(redo->isEnabled());
+  QTest::keyClick(window, Qt::Key_F1, Qt::ShiftModifier);
+  EXPECT_EQ(t.CardPos[card], (CellPos{6, to}));
+  EXPECT_EQ(form->G->MoveCount, 2);
+  EXPECT_FALSE(redo->isEnabled());
+  EXPECT_EQ(Shot().copy(sprite->Left, sprite->Top, 71, 96), Pixels(sprite));
 }
 
 // A long column fans out and folds back on screen, in both layouts, at the cells' pixel positions.
