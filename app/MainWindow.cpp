@@ -137,7 +137,7 @@ void MainWindow::AddMenu(QMenu* menu, vcl::TMenuItem& parentItem) {
     connect(a, &QAction::triggered, this, [this, item] {
       // A menu choice ends a drag that is still pending, as a lost mouse capture would.
       form_.CancelDrag();
-      if (item != form_.Tipp1 && item != form_.Lsungvorspielen1) form_.StopSolver();
+      if (item != form_.Tipp1 && item != form_.Lsungvorspielen1) form_.Hints->Stop();
       try {
         item->Click();
       } catch (const vcl::EFOpenError& e) {
@@ -166,7 +166,7 @@ void MainWindow::closeEvent(QCloseEvent* e) {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type t = event->type();
-  if ((t == QEvent::MouseButtonPress || t == QEvent::KeyPress) && form_.SolverBusy()) form_.StopSolver();
+  if ((t == QEvent::MouseButtonPress || t == QEvent::KeyPress) && form_.Hints->Busy()) form_.Hints->Stop();
   return QMainWindow::eventFilter(watched, event);
 }
 

@@ -82,8 +82,9 @@ struct Program {
   Program(IWindows& windows, IClock& clock, ISound& sound);
   ~Program();
 
+  // The runner outlives the form, whose searches it may still be running, also when the start fails half-way.
+  QtSolverRunner solver;
   std::unique_ptr<TTarmelune> form;
   std::unique_ptr<vcl::QtTimerBackend> timer, playTimer;
-  QtSolverRunner solver;
   std::unique_ptr<MainWindow> window;
 };

@@ -80,7 +80,7 @@ TTarmelune::TTarmelune(IWindows& windows, IClock& clock, ISound& sound, vcl::ITi
 }
 
 TTarmelune::~TTarmelune() {
-  runner_->Cancel();
+  Hints.reset();  // a search still running is dropped before the game goes
   Timer1.SetBackend(nullptr);
   PlayTimer.SetBackend(nullptr);
 }
@@ -245,6 +245,15 @@ void TTarmelune::MakeGame() {
   ui.Clock = &clock_;
   ui.Remark = [this](const std::string& text, RemarkSound sound) { Remark(text, sound); };
   G = std::make_unique<Game>(Tab, std::move(ui));
+  Hints = std::make_unique<hint::Service>(*G, PlayTimer, runner_);
+  Hints->Answered = [this] {
+    if (AfterSolver) AfterSolver();
+  };
+}
+
+void TTarmelune::SetSolverRunner(hint::Runner* runner) {
+  runner_ = runner ? runner : &inlineRunner_;
+  if (Hints) Hints->SetRunner(runner_);
 }
 
 void TTarmelune::FormCreate() {
@@ -333,7 +342,7 @@ void TTarmelune::FormClose(CloseBy by) {
   // However the window comes to close, the game is saved once.
   if (closed_) return;
   closed_ = true;
-  StopSolver();  // no search answers and no step is played into a game being saved
+  Hints->Stop();  // no search answers and no step is played into a game being saved
   for (int error = G->FormClose(); error != 0; error = G->WriteAtClose()) {
     const std::string text = "Das Spiel konnte nicht gespeichert werden: " + FileErrorText(error);
     if (by == CloseBy::Outside) {
@@ -407,56 +416,6 @@ void TTarmelune::Ende(vcl::TControl*) {
 
 // ---- the solver's help ----
 
-void TTarmelune::Search(std::function<void(const hint::Answer&)> done) {
-  StopSolver();
-  if (!G->GameActive) return;
-  G->CancelSelection();
-  const tarmelune::solver::Problem now = hint::ProblemOf(*G);
-  std::vector<tarmelune::solver::Problem> earlier = hint::EarlierProblems(*G, 500);
-  searching_ = true;
-  runner_->Run([now, earlier = std::move(earlier), seconds = HintSeconds, nodes = HintNodes](
-                   const std::atomic<bool>& cancel) { return hint::Search(now, earlier, seconds, &cancel, nodes); },
-               [this, done = std::move(done)](const hint::Answer& answer) {
-                 searching_ = false;
-                 lastAnswer_ = answer;
-                 done(answer);
-                 if (AfterSolver) AfterSolver();
-               });
-}
-
-void TTarmelune::Tipp1Click(vcl::TControl*) {
-  Search([this](const hint::Answer& answer) { G->ShowHint(answer); });
-}
-
-void TTarmelune::Lsungvorspielen1Click(vcl::TControl*) {
-  Search([this](const hint::Answer& answer) {
-    if (answer.kind != hint::Answer::Line) {
-      G->ShowHint(answer);
-      return;
-    }
-    playLine_ = answer.line;
-    playNext_ = 0;
-    G->StartPlayOut();
-    PlayTimer.SetEnabled(true);
-  });
-}
-
-void TTarmelune::PlayTimerTimer(vcl::TControl*) {
-  if (!G->PlayingOut || playNext_ >= playLine_.size()) {
-    StopSolver();
-    return;
-  }
-  if (!G->PlayStep(playLine_[playNext_++])) {
-    StopSolver();
-    Remark("Kein Tipp gefunden", RemarkSound::None);
-    return;
-  }
-  if (!G->PlayingOut) PlayTimer.SetEnabled(false);  // the game is won
-}
-
-void TTarmelune::StopSolver() {
-  if (searching_) runner_->Cancel();
-  searching_ = false;
-  PlayTimer.SetEnabled(false);
-  G->StopPlayOut();
-}
+void TTarmelune::Tipp1Click(vcl::TControl*) { Hints->Hint(); }
+void TTarmelune::Lsungvorspielen1Click(vcl::TControl*) { Hints->PlayOut(); }
+void TTarmelune::PlayTimerTimer(vcl::TControl*) { Hints->Tick(); }

@@ -74,21 +74,14 @@ class TTarmelune : public vcl::TForm {
   void StapelzahlClick(vcl::TControl* Sender);
   void Ende(vcl::TControl* Sender);
 
-  // The solver's help: the next step of a winning line, and the rest of the game played out.
+  // The solver's help: the next step of a winning line, and the rest of the game played out. The menu and the
+  // play timer forward to the service, which the game's start makes.
   void Tipp1Click(vcl::TControl* Sender);
   void Lsungvorspielen1Click(vcl::TControl* Sender);
   void PlayTimerTimer(vcl::TControl* Sender);
-  // Any press, key or other menu choice: a search still running is dropped and a playing out stops.
-  void StopSolver();
-  bool SolverBusy() const { return searching_ || PlayTimer.Enabled(); }
-  // The answer of the latest search that was not stopped.
-  const hint::Answer& LastAnswer() const { return lastAnswer_; }
+  std::unique_ptr<hint::Service> Hints;
   // Where the searches run; by default at once, in the calling thread.
-  void SetSolverRunner(hint::Runner* runner) { runner_ = runner ? runner : &inlineRunner_; }
-  // The processor time a search may take before the window says it found nothing.
-  double HintSeconds = 2.0;
-  // A bound of positions instead, for runs that must come out the same on any machine (0: none).
-  uint64_t HintNodes = 0;
+  void SetSolverRunner(hint::Runner* runner);
 
   // Set by the window that shows this form: the model changed outside any event (a search's answer came).
   std::function<void()> AfterSolver;
@@ -111,13 +104,7 @@ class TTarmelune : public vcl::TForm {
   IClock& clock_;
   ISound& sound_;
   std::array<vcl::TLabel*, 11> places_{};
-  // Starts a search from the table as it stands; `done` gets its answer unless something stops it first.
-  void Search(std::function<void(const hint::Answer&)> done);
   hint::InlineRunner inlineRunner_;
   hint::Runner* runner_ = &inlineRunner_;
-  bool searching_ = false;
-  hint::Answer lastAnswer_;
-  std::vector<core::Step> playLine_;
-  size_t playNext_ = 0;
   bool closed_ = false;
 };

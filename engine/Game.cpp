@@ -333,7 +333,6 @@ void Game::RemoveFamily(int32_t row, int32_t col) {
   SelectedCard = 0;
   RecordMove(king, col, k + 10);
   if (k == 8 && MoveCount >= 0) GameWon();
-  if (k == 8 && PlayingOut) PlayedOut();
 }
 
 // ---- the win ----
@@ -351,12 +350,16 @@ void Game::GameWon() {
                                                                      return std::string();
                                                                    }});
   Ui.Statistik1->Enabled = true;
+  ShowWon();
+  if (asked) Ui.Windows->ShowStatistik();
+}
+
+void Game::ShowWon() {
   Ui.Label2->SetCaption("Geschafft!");
   Ui.Label2->Visible = true;
   Ui.Label2->BringToFront();
   Remark("Geschafft!", RemarkSound::Won);
   Ui.zurcknehmen1->Enabled = false;
-  if (asked) Ui.Windows->ShowStatistik();
 }
 
 void Game::Statistik1Click(vcl::TControl*) {

@@ -161,12 +161,12 @@ class Game : public GameCounters, public Selection, public DragState {
 
   // The solver's help. A hint selects the run of the next step as a press on its head would, or says what to do.
   void ShowHint(const hint::Answer& answer);
-  // Plays one step of a line through the handlers, as the player's clicks would; false when it does not fit.
-  bool PlayStep(const core::Step& step);
+  // Plays one step of a line through the actions; false when it does not fit.
+  bool PlayStep(const core::Step& step) { return MakeStep(step); }
   // From here the solver plays the game out: it is no longer counted, and its end books neither a win nor a loss.
   void StartPlayOut();
-  void StopPlayOut() { PlayingOut = false; }
-  bool PlayingOut = false;
+  // The solver has won the game it played out: over, and shown as won.
+  void PlayedOut();
 
   // The layout switch: ticks the option and lays the whole table out again.
   void engeAuslage1Click(vcl::TControl* Sender);
@@ -201,8 +201,8 @@ class Game : public GameCounters, public Selection, public DragState {
   // Whether the run being dragged may go onto a column; any other place than a tableau column takes nothing.
   bool TakesDrag(int32_t col) const { return SelectedCard > 0 && col >= 1 && col <= 10 && Fits(col); }
   void TakeOverGame(const SaveContent& file);
-  // The end of a game that the solver played out.
-  void PlayedOut();
+  // How a won game looks, booked or not: the title says so, and nothing can be taken back.
+  void ShowWon();
   // The card that a step of the solver names by its face and cell, 0 when the table holds another there.
   int32_t CardOfStep(const core::Step& s) const;
   SaveContent Contents(bool withGame) const;

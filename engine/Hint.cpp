@@ -167,8 +167,6 @@ void Game::ShowHint(const hint::Answer& answer) {
   }
 }
 
-bool Game::PlayStep(const core::Step& s) { return MakeStep(s); }
-
 bool Game::MakeStep(const core::Step& s) {
   CancelSelection();
   switch (s.kind) {
@@ -197,16 +195,78 @@ bool Game::MakeStep(const core::Step& s) {
 
 void Game::StartPlayOut() {
   CancelSelection();
-  PlayingOut = true;
   MoveCount = -1;  // a game the solver plays is no longer counted
 }
 
 void Game::PlayedOut() {
-  PlayingOut = false;
-  Ui.Label2->SetCaption("Geschafft!");
-  Ui.Label2->Visible = true;
-  Ui.Label2->BringToFront();
-  Remark("Geschafft!", RemarkSound::Won);
   GameActive = false;
-  Ui.zurcknehmen1->Enabled = false;
+  ShowWon();
 }
+
+// ---- the service ----
+
+namespace hint {
+
+Service::Service(Game& game, vcl::TTimer& playTimer, Runner* runner)
+    : game_(game), timer_(playTimer), runner_(runner) {}
+
+Service::~Service() { Stop(); }
+
+void Service::Search(std::function<void(const Answer&)> done) {
+  Stop();
+  if (!game_.GameActive) return;
+  game_.CancelSelection();
+  const tarmelune::solver::Problem now = ProblemOf(game_);
+  std::vector<tarmelune::solver::Problem> earlier = EarlierProblems(game_, 500);
+  state_ = State::Searching;
+  runner_->Run([now, earlier = std::move(earlier), seconds = Seconds, nodes = Nodes](
+                   const std::atomic<bool>& cancel) { return hint::Search(now, earlier, seconds, &cancel, nodes); },
+               [this, done = std::move(done)](const Answer& answer) {
+                 state_ = State::Idle;
+                 lastAnswer_ = answer;
+                 done(answer);
+                 if (Answered) Answered();
+               });
+}
+
+void Service::Hint() {
+  Search([this](const Answer& answer) { game_.ShowHint(answer); });
+}
+
+void Service::PlayOut() {
+  Search([this](const Answer& answer) {
+    if (answer.kind != Answer::Line) {
+      game_.ShowHint(answer);
+      return;
+    }
+    line_ = answer.line;
+    next_ = 0;
+    game_.StartPlayOut();
+    state_ = State::Playing;
+    timer_.SetEnabled(true);
+  });
+}
+
+void Service::Tick() {
+  if (state_ != State::Playing || next_ >= line_.size()) {
+    Stop();
+    return;
+  }
+  if (!game_.MakeStep(line_[next_++])) {
+    Stop();
+    game_.ShowHint(Answer{});
+    return;
+  }
+  if (game_.T.FamiliesDone == 8) {
+    Stop();
+    game_.PlayedOut();
+  }
+}
+
+void Service::Stop() {
+  if (state_ == State::Searching) runner_->Cancel();
+  state_ = State::Idle;
+  timer_.SetEnabled(false);
+}
+
+}  // namespace hint

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/Step.h"
+#include "platform/Vcl.h"
 #include "solver/Board.h"
 
 #include <atomic>
@@ -57,6 +58,50 @@ class InlineRunner : public Runner {
     done(job(never));
   }
   void Cancel() override {}
+};
+
+// The solver's help for the game: the next step of a winning line (F2) and the rest of the game played out (F3),
+// one step each time the play timer runs. It owns the search, its cancellation, its answer and the line being
+// played; its steps go through the game's actions, so nothing that covers the table is in their way.
+class Service {
+ public:
+  Service(Game& game, vcl::TTimer& playTimer, Runner* runner);
+  ~Service();
+  Service(const Service&) = delete;
+  Service& operator=(const Service&) = delete;
+
+  void SetRunner(Runner* runner) {
+    Stop();
+    runner_ = runner;
+  }
+  void Hint();
+  void PlayOut();
+  void Tick();  // the play timer ran
+  // Any press, key or other menu choice: a search still running is dropped and a playing out stops.
+  void Stop();
+  bool Busy() const { return state_ != State::Idle; }
+  // The answer of the latest search that was not stopped.
+  const Answer& LastAnswer() const { return lastAnswer_; }
+
+  // The processor time a search may take before the hint says it found nothing.
+  double Seconds = 2.0;
+  // A bound of positions instead, for runs that must come out the same on any machine (0: none).
+  uint64_t Nodes = 0;
+  // Called when an answer has changed the game outside any event of the window.
+  std::function<void()> Answered;
+
+ private:
+  enum class State { Idle, Searching, Playing };
+  // Starts a search from the table as it stands; `done` gets its answer unless something stops it first.
+  void Search(std::function<void(const Answer&)> done);
+
+  Game& game_;
+  vcl::TTimer& timer_;
+  Runner* runner_;
+  State state_ = State::Idle;
+  Answer lastAnswer_;
+  std::vector<core::Step> line_;
+  size_t next_ = 0;
 };
 
 }  // namespace hint

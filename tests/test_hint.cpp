@@ -22,8 +22,8 @@ hint::Answer SearchFrom(const Problem& p, const std::vector<Problem>& earlier = 
 
 // The window's searches bounded the same way.
 void BoundByPositions(TestTable& t) {
-  t.form->HintSeconds = 0;
-  t.form->HintNodes = kNodes;
+  t.form->Hints->Seconds = 0;
+  t.form->Hints->Nodes = kNodes;
 }
 
 // Makes the hinted step the way a player would after reading the hint: one click on the target column for a move
@@ -82,7 +82,7 @@ TEST(Hint, FollowedStepByStepWinsTheGame) {
       const HistoryNode* historyEnd = t.G().Hist.HistoryCur;
       const int32_t movesBefore = t.G().MoveCount;
       t.form->Tipp1->Click();
-      const hint::Answer a = t.form->LastAnswer();
+      const hint::Answer a = t.form->Hints->LastAnswer();
       ASSERT_EQ(a.kind, hint::Answer::Line);
       EXPECT_EQ(t.G().Hist.HistoryCur, historyEnd) << "a hint records no step";
       EXPECT_EQ(t.G().MoveCount, movesBefore) << "a hint itself is no move";
@@ -159,7 +159,7 @@ TEST(PlayOut, WinsTheGameWithoutBookingIt) {
   BoundByPositions(t);
   t.Deal(17);
   t.form->Lsungvorspielen1->Click();
-  const hint::Answer a = t.form->LastAnswer();
+  const hint::Answer a = t.form->Hints->LastAnswer();
   ASSERT_EQ(a.kind, hint::Answer::Line);
   ASSERT_TRUE(t.form->PlayTimer.Enabled());
   ASSERT_EQ(t.form->PlayTimer.Interval, 400);
@@ -186,8 +186,8 @@ TEST(PlayOut, StopsAndLeavesItsStepsToTakeBack) {
   t.form->Lsungvorspielen1->Click();
   t.playTimer.Advance(400 * 5, t.form->PlayTimer);
   const std::vector<std::string> stopped = oracle::TableState(t);
-  t.form->StopSolver();
-  EXPECT_FALSE(t.form->SolverBusy());
+  t.form->Hints->Stop();
+  EXPECT_FALSE(t.form->Hints->Busy());
   t.playTimer.Advance(400 * 5, t.form->PlayTimer);
   EXPECT_EQ(oracle::Differences(stopped, oracle::TableState(t)), "");
   int takenBack = 0;
@@ -210,7 +210,7 @@ TEST(Hint, WorksWhateverCoversTheTable) {
   t.Deal(12);
   ASSERT_TRUE(t.form->Info->Visible);
   t.form->Tipp1->Click();
-  const hint::Answer a = t.form->LastAnswer();
+  const hint::Answer a = t.form->Hints->LastAnswer();
   ASSERT_EQ(a.kind, hint::Answer::Line);
   ASSERT_EQ(a.line.front().kind, core::Step::Move);
   EXPECT_EQ(a.line.front().from, 4);
@@ -220,8 +220,8 @@ TEST(Hint, WorksWhateverCoversTheTable) {
   t.Deal(17);
   ASSERT_TRUE(t.form->Info->Visible);
   t.form->Lsungvorspielen1->Click();
-  ASSERT_EQ(t.form->LastAnswer().kind, hint::Answer::Line);
-  t.playTimer.Advance(400 * static_cast<int>(t.form->LastAnswer().line.size() + 1), t.form->PlayTimer);
+  ASSERT_EQ(t.form->Hints->LastAnswer().kind, hint::Answer::Line);
+  t.playTimer.Advance(400 * static_cast<int>(t.form->Hints->LastAnswer().line.size() + 1), t.form->PlayTimer);
   EXPECT_EQ(t.T().FamiliesDone, 8);
   EXPECT_EQ(t.form->Label2->Caption, "Geschafft!");
   EXPECT_EQ(oracle::TableFaults(t), "");

@@ -551,16 +551,16 @@ bool WaitFor(const std::function<bool()>& done, int ms) {
 // next step in the window, with the hint in the remark line.
 TEST_F(WindowFixture, HintFromTheMenuSelectsTheNextRun) {
   DealFromTheMenu(17);
-  form->HintSeconds = 10;
+  form->Hints->Seconds = 10;
   QAction* tipp = Action("&Tipp");
   ASSERT_NE(tipp, nullptr);
   EXPECT_EQ(tipp->shortcut(), QKeySequence("F2"));
   EXPECT_EQ(Action("Lösung &vorspielen")->shortcut(), QKeySequence("F3"));
   tipp->trigger();
-  EXPECT_TRUE(form->SolverBusy());
+  EXPECT_TRUE(form->Hints->Busy());
   ASSERT_NE(QApplication::overrideCursor(), nullptr);
   EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
-  ASSERT_TRUE(WaitFor([this] { return !form->SolverBusy(); }, 60000));
+  ASSERT_TRUE(WaitFor([this] { return !form->Hints->Busy(); }, 60000));
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   EXPECT_GT(form->G->SelectedCard, 0);
   EXPECT_EQ(form->Bemerkung->Caption.rfind("Tipp: auf Spalte ", 0), 0u) << form->Bemerkung->Caption;
@@ -570,17 +570,17 @@ TEST_F(WindowFixture, HintFromTheMenuSelectsTheNextRun) {
 // cursor is restored at once, the table stays as it was, and the answer, when the thread returns, is dropped.
 TEST_F(WindowFixture, APressCancelsARunningSearch) {
   DealFromTheMenu(5150);  // a deal that takes the solver long
-  form->HintSeconds = 10;
+  form->Hints->Seconds = 10;
   const std::string remark = form->Bemerkung->Caption;
   Action("&Tipp")->trigger();
-  ASSERT_TRUE(form->SolverBusy());
+  ASSERT_TRUE(form->Hints->Busy());
   bool ticked = false;
   QTimer::singleShot(30, [&ticked] { ticked = true; });
   EXPECT_TRUE(WaitFor([&ticked] { return ticked; }, 5000)) << "the window handles its events meanwhile";
-  ASSERT_TRUE(form->SolverBusy()) << "the search ended before the press";
+  ASSERT_TRUE(form->Hints->Busy()) << "the search ended before the press";
 
   QTest::mouseClick(Viewport(), Qt::LeftButton, {}, QPoint(700, 700));  // the bare table
-  EXPECT_FALSE(form->SolverBusy());
+  EXPECT_FALSE(form->Hints->Busy());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   WaitFor([] { return false; }, 300);
   EXPECT_EQ(form->G->SelectedCard, 0);
