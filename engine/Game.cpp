@@ -2,6 +2,7 @@
 #include "engine/Game.h"
 
 #include "core/Deal.h"
+#include "core/Play.h"
 #include "core/Rules.h"
 
 #include <climits>
@@ -108,26 +109,18 @@ void Game::ClearHistory() {
 // ---- rules and moves ----
 
 bool Game::FindRun(int32_t card, bool extended) {
-  RunRow = T.CardPos[card].Row;
-  RunCol = T.CardPos[card].Col;
-  if (RunCol < 1 || RunCol > 10) {  // not on the tableau: nothing hangs from it
-    RunLast = -2;
-    return false;
+  switch (core::FindRun(T, *this, T.CardPos[card].Row, T.CardPos[card].Col, extended && Options.Extended)) {
+    case core::Press::Taken: return true;
+    case core::Press::OffTable: return false;
+    case core::Press::NotFree: Remark("Karte nicht frei!", RemarkSound::Refusal); return false;
+    case core::Press::TooMuchOnIt:
+      Remark("Ich habs ja versucht aber da ist zuviel drauf", RemarkSound::Refusal);
+      return false;
   }
-  const core::Run run = core::RunFrom(T, RunRow, RunCol);
-  RunLast = run.last;
-  if (extended && Options.Extended && RunLast >= 0 && !run.oneSuit) return FindRunExtended();
-  if (RunLast >= 0 && run.oneSuit) return true;
-  Remark("Karte nicht frei!", RemarkSound::Refusal);
   return false;
 }
 
-bool Game::Fits(int32_t col) const {
-  // A column never grows past the grid: the run and any parked pieces that follow it must find room.
-  int32_t arriving = RunLast + 1;
-  for (int32_t s = 1; s <= T.StashDepth; ++s) arriving += T.Stash[s].Count + 1;
-  return core::Fits(T, col, C(SelectedCard)->CardValue, arriving, EmptyAllowed);
-}
+bool Game::Fits(int32_t col) const { return core::FitsRun(T, *this, col, C(SelectedCard)->CardValue); }
 
 void Game::ApplyMove(int32_t card, int32_t dstRow, int32_t dstCol) {
   RecordMove(card, RunCol, dstCol);
@@ -135,17 +128,7 @@ void Game::ApplyMove(int32_t card, int32_t dstRow, int32_t dstCol) {
     MoveCount = Increment(MoveCount);
     Ui.Zugzahllabel->SetCaption(std::to_string(MoveCount));
   }
-  ShiftPiecePlain(RunRow, RunCol, dstRow, RunLast, dstCol);
-}
-
-void Game::ShiftPiecePlain(int32_t srcRow, int32_t srcCol, int32_t dstRow, int32_t n, int32_t dstCol) {
-  for (int32_t i = 0; i <= n; ++i) {
-    const int32_t moving = T.Cell(srcRow + i, srcCol);
-    T.ShiftCard(srcRow + i, srcCol, dstRow + i, dstCol);
-    if (moving == 0) continue;
-    C(moving)->UnmarkCard();
-    C(moving)->Enabled = true;
-  }
+  T.ShiftPiece(RunRow, RunCol, dstRow, RunLast, dstCol);
 }
 
 void Game::MoveSelectionTo(int32_t col) {
@@ -166,22 +149,6 @@ void Game::CancelSelection() {
     if (int32_t card = T.Cell(RunRow + i, RunCol)) C(card)->UnmarkCard();
   SelectedCard = 0;
   UnstashRuns(RunRow + RunLast + 1, RunCol);
-}
-
-void Game::StashRun(int32_t srcRow, int32_t srcCol, int32_t dstRow, int32_t n, int32_t dstCol) {
-  ShiftPiecePlain(srcRow, srcCol, dstRow, n, dstCol);
-  if (T.StashDepth >= 12) return;  // one run never parks more than twelve pieces
-  T.StashDepth += 1;
-  T.Stash[T.StashDepth] = StashEntry{dstRow, dstCol, n};
-}
-
-void Game::UnstashRuns(int32_t row, int32_t col) {
-  while (T.StashDepth > 0) {
-    const StashEntry piece = T.Stash[T.StashDepth];
-    for (int32_t i = 0; i <= piece.Count; ++i) T.ShiftCard(piece.Row + i, piece.Col, row + i, col);
-    T.StashDepth -= 1;
-    row += piece.Count + 1;
-  }
 }
 
 // ---- actions: what a player does, whichever input asked for it ----
@@ -277,11 +244,7 @@ void Game::DealFromStock() {
   CancelSelection();
   Remark("", RemarkSound::Deal);
   RecordMove(T.StockNext, 0, 0);
-  for (int32_t c = 1; c <= 10 && T.StockNext <= 104; ++c) {
-    if (!core::TakesDeal(T.Height(c), Options.DealOnEmpty)) continue;
-    T.PutCard(T.StockNext, T.NextRow(c), c);
-    T.StockNext += 1;
-  }
+  core::DealRound(T, Options.DealOnEmpty);
   if (T.StockNext == 105) T.Cards[105]->Visible = false;
   Ui.Stapelzahl->SetCaption(std::to_string(105 - T.StockNext));
 }
@@ -314,25 +277,10 @@ void Game::FertigbereichClick(vcl::TControl*) {
 void Game::RemoveFamily(int32_t row, int32_t col) {
   if (T.FamiliesDone >= 8) return;  // there are only eight families
   Remark("toll, nicht?", RemarkSound::Family);
-  T.FamiliesDone += 1;
-  const int32_t k = T.FamiliesDone;
-  int32_t king = 0;
-  for (int32_t i = 1; i <= 13; ++i) {
-    const int32_t card = T.Grid[row + 13 - i][col];
-    TCard* sprite = C(card);
-    sprite->Top = T.Geo().FoundationTop(k);
-    sprite->Left = T.Geo().FoundationLeft(i);
-    sprite->BringToFront();
-    sprite->UnmarkCard();
-    sprite->Enabled = false;
-    T.CardPos[card] = CellPos{-i, -k};
-    T.Foundation[i][k] = card;
-    T.TakeCard(row + 13 - i, col);
-    king = card;
-  }
+  const int32_t king = core::RemoveFamily(T, row, col);
   SelectedCard = 0;
-  RecordMove(king, col, k + 10);
-  if (k == 8 && MoveCount >= 0) GameWon();
+  RecordMove(king, col, T.FamiliesDone + 10);
+  if (T.FamiliesDone == 8 && MoveCount >= 0) GameWon();
 }
 
 // ---- the win ----

@@ -57,11 +57,7 @@ struct GameCounters {
 };
 
 // The selected run: the cell of its head, the cards below it, and whether an empty column may take it.
-struct Selection {
-  int32_t SelectedCard = 0;
-  int32_t RunRow = 0, RunCol = 0, RunLast = 0;
-  bool EmptyAllowed = true;
-};
+using Selection = core::Selection;
 
 // The drag that a selecting press starts.
 struct DragState {
@@ -100,8 +96,10 @@ class Game : public GameCounters, public Selection, public DragState {
   void ApplyMove(int32_t card, int32_t dstRow, int32_t dstCol);
   void DropOnColumn(int32_t col);
   void CancelSelection();
-  void StashRun(int32_t srcRow, int32_t srcCol, int32_t dstRow, int32_t n, int32_t dstCol);
-  void UnstashRuns(int32_t row, int32_t col);
+  void StashRun(int32_t srcRow, int32_t srcCol, int32_t dstRow, int32_t n, int32_t dstCol) {
+    core::StashRun(T, srcRow, srcCol, dstRow, n, dstCol);
+  }
+  void UnstashRuns(int32_t row, int32_t col) { core::UnstashRuns(T, row, col); }
 
   // Actions: what a player does, the same whether the mouse, a key, the solver or redo asks for it. Each refuses
   // and says why, as the click that asks for it would.
@@ -191,13 +189,8 @@ class Game : public GameCounters, public Selection, public DragState {
 
  private:
   TCard* C(int32_t card) const { return T.Cards[card]; }
-  // The extended path of FindRun for a free run of mixed suits: parks its lower pieces and leaves RunLast on the
-  // one-suit top part, or returns every piece and refuses when the empty columns do not suffice.
-  bool FindRunExtended();
   // The one step that moves the selected run (and the pieces parked for it) onto a column that takes it.
   void MoveSelectionTo(int32_t col);
-  // Moves the n + 1 cards from a cell downward, head first, and shows them plain and enabled.
-  void ShiftPiecePlain(int32_t srcRow, int32_t srcCol, int32_t dstRow, int32_t n, int32_t dstCol);
   // Whether the run being dragged may go onto a column; any other place than a tableau column takes nothing.
   bool TakesDrag(int32_t col) const { return SelectedCard > 0 && col >= 1 && col <= 10 && Fits(col); }
   void TakeOverGame(const SaveContent& file);

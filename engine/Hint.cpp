@@ -2,6 +2,7 @@
 // through the game's own handlers, the way the player's clicks go.
 #include "engine/Hint.h"
 
+#include "core/TableValue.h"
 #include "engine/Game.h"
 #include "solver/Solver.h"
 
@@ -11,86 +12,45 @@ namespace {
 
 using tarmelune::solver::Problem;
 
-// The cells, stock and foundation by card number, without sprites: enough to walk the history backwards.
-struct Cards {
-  int32_t grid[Table::MaxRows + 2][11] = {};
-  CellPos pos[105] = {};
-  int32_t found[14][9] = {};
-  int32_t stockNext = 105;
-  int32_t families = 0;
-
-  int32_t Height(int32_t col) const {
-    int32_t r = 0;
-    while (r < Table::MaxRows && grid[r + 1][col] != 0) ++r;
-    return r;
-  }
-  void Place(int32_t card, int32_t row, int32_t col) {
-    grid[row][col] = card;
-    pos[card] = CellPos{row, col};
-  }
-  // The inverse of a recorded step, as taking it back does.
-  void TakeBack(const core::Step& s) {
-    if (s.kind == core::Step::Deal) {
-      while (s.card < stockNext) {
-        const int32_t card = --stockNext;
-        grid[pos[card].Row][pos[card].Col] = 0;
-        pos[card] = CellPos{0, 0};
-      }
-      return;
-    }
-    const int32_t d = Height(s.from) + 1;
-    if (s.kind == core::Step::Remove) {
-      for (int32_t p = 13; p >= 1; --p) Place(found[p][s.to], d + 13 - p, s.from);
-      families -= 1;
-      return;
-    }
-    // Everything below the head goes with it.
-    const int32_t r = pos[s.card].Row;
-    for (int32_t i = 0; grid[r + i][s.to] != 0 && r + i <= Table::MaxRows; ++i) {
-      const int32_t card = grid[r + i][s.to];
-      grid[r + i][s.to] = 0;
-      Place(card, d + i, s.from);
-    }
-  }
-};
-
-Problem ToProblem(const Game& game, const Cards& k) {
+Problem ToProblem(const Game& game, const core::TableValue& k) {
   std::vector<std::vector<uint8_t>> columns(10);
   for (int32_t c = 1; c <= 10; ++c)
-    for (int32_t r = 1; k.grid[r][c] != 0 && r <= Table::MaxRows; ++r)
-      columns[static_cast<size_t>(c - 1)].push_back(game.T.Cards[k.grid[r][c]]->CardValue);
+    for (int32_t r = 1; k.Cell(r, c) != 0; ++r) columns[static_cast<size_t>(c - 1)].push_back(k.Face(r, c));
   std::vector<uint8_t> stock;
-  for (int32_t n = k.stockNext; n <= 104; ++n) stock.push_back(game.T.Cards[n]->CardValue);
+  for (int32_t n = k.StockNext; n <= k.LastCard(); ++n) stock.push_back(k.Faces[static_cast<size_t>(n)]);
   Problem p = tarmelune::solver::MakeProblem(
       columns, stock, tarmelune::solver::Options{game.Options.Extended, game.Options.DealOnEmpty});
-  p.start.families = static_cast<uint8_t>(k.families);
+  p.start.families = static_cast<uint8_t>(k.FamiliesDone);
   p.number = game.GameNumber;
   return p;
 }
 
-Cards CardsOf(const Game& game) {
-  Cards k;
+// The game's table as a value, which the take-backs walk backwards without touching a sprite.
+core::TableValue ValueOf(const Game& game) {
   const Table& t = game.T;
+  std::vector<uint8_t> faces(105);
+  for (int32_t n = 1; n <= 104; ++n) faces[static_cast<size_t>(n)] = t.Cards[n]->CardValue;
+  core::TableValue k(std::move(faces));
   for (int32_t r = 1; r <= Table::MaxRows; ++r)
-    for (int32_t c = 1; c <= 10; ++c)
-      if (t.Grid[r][c] != 0) k.Place(t.Grid[r][c], r, c);
+    for (int32_t c = 1; c <= 10; ++c) k.Grid[r][c] = t.Grid[r][c];
+  for (int32_t n = 1; n <= 104; ++n) k.CardPos[static_cast<size_t>(n)] = t.CardPos[n];
   for (int32_t p = 1; p <= 13; ++p)
-    for (int32_t f = 1; f <= 8; ++f) k.found[p][f] = t.Foundation[p][f];
-  k.stockNext = t.StockNext;
-  k.families = t.FamiliesDone;
+    for (int32_t f = 1; f <= 8; ++f) k.Foundation[p][f] = t.Foundation[p][f];
+  k.StockNext = t.StockNext;
+  k.FamiliesDone = t.FamiliesDone;
   return k;
 }
 
 }  // namespace
 
-Problem ProblemOf(const Game& game) { return ToProblem(game, CardsOf(game)); }
+Problem ProblemOf(const Game& game) { return ToProblem(game, ValueOf(game)); }
 
 std::vector<Problem> EarlierProblems(const Game& game, int most) {
   std::vector<Problem> out;
-  Cards k = CardsOf(game);
+  core::TableValue k = ValueOf(game);
   for (const HistoryNode* n = game.Hist.HistoryCur->Prev; n != nullptr && static_cast<int>(out.size()) < most;
        n = n->Prev) {
-    k.TakeBack(n->Step);
+    k.TakeBackStep(n->Step);
     out.push_back(ToProblem(game, k));
   }
   return out;

@@ -2,6 +2,8 @@
 #include "engine/Game.h"
 #include "engine/SolutionPath.h"
 
+#include "core/Play.h"
+
 #include <cerrno>
 #include <fstream>
 #include <optional>
@@ -36,36 +38,10 @@ bool Game::TakeBack() {
   const std::optional<HistoryNode> step = Hist.TakeBack();
   if (!step) return false;
   redo_.push_back(step->Step);
-  const int32_t c = step->Step.card, f = step->Step.from, t = step->Step.Target();
-
-  if (t == 0) {
-    // Last dealt first, until the stock points at the deal's first card again.
-    while (c < T.StockNext) {
-      T.StockNext -= 1;
-      const int32_t card = T.StockNext;
-      C(card)->Visible = false;
-      T.TakeCard(T.CardPos[card].Row, T.CardPos[card].Col);
-      T.CardPos[card] = CellPos{0, 0};
-    }
+  core::TakeBack(T, step->Step);
+  if (step->Step.kind == core::Step::Deal) {
     T.Cards[105]->Visible = true;
     Ui.Stapelzahl->SetCaption(std::to_string(105 - T.StockNext));
-  } else {
-    const int32_t d = T.NextRow(f);
-    if (t >= 11) {
-      const int32_t k = t - 10;
-      for (int32_t p = 13; p >= 1; --p) {
-        const int32_t card = T.Foundation[p][k];
-        T.PutCard(card, d + 13 - p, f);
-        C(card)->Enabled = true;
-      }
-      T.FamiliesDone -= 1;
-    } else {
-      // Everything below the head goes with it: the pieces an extended move parked came back under the head.
-      const int32_t r = T.CardPos[c].Row;
-      int32_t n = 0;
-      while (T.Cell(r + n + 1, t) != 0) ++n;
-      for (int32_t i = 0; i <= n; ++i) T.ShiftCard(r + i, t, d + i, f);
-    }
   }
   if (Hist.Empty()) Ui.zurcknehmen1->Enabled = false;
   return true;

@@ -8,7 +8,7 @@
 
 namespace tarmelune::solver {
 
-// Plays the line on its own copy of the table, the way a player's clicks go through the game: a press on the
+// Plays the line on a value of the table through the same code as the game's actions: a press on the
 // run's head (with the parking of an extended move), a click on the target column's place, a click on the stock,
 // a double-click on the King of a family. Cards are found by the face and column that the solution text names.
 // Returns an empty text when every step is legal and the table and stock are empty at the end, else the fault.

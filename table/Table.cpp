@@ -45,6 +45,40 @@ void Table::ShiftCard(int32_t srcRow, int32_t srcCol, int32_t dstRow, int32_t ds
   if (srcCol < dstCol) RestackFans(dstCol);
 }
 
+void Table::ShiftPiece(int32_t srcRow, int32_t srcCol, int32_t dstRow, int32_t n, int32_t dstCol) {
+  for (int32_t i = 0; i <= n; ++i) {
+    const int32_t moving = Cell(srcRow + i, srcCol);
+    ShiftCard(srcRow + i, srcCol, dstRow + i, dstCol);
+    if (moving == 0) continue;
+    Cards[moving]->UnmarkCard();
+    Cards[moving]->Enabled = true;
+  }
+}
+
+void Table::ToFoundation(int32_t card, int32_t position, int32_t family) {
+  TCard* sprite = Cards[card];
+  sprite->Top = geo_.FoundationTop(family);
+  sprite->Left = geo_.FoundationLeft(position);
+  sprite->BringToFront();
+  sprite->UnmarkCard();
+  sprite->Enabled = false;
+  const CellPos at = CardPos[card];
+  CardPos[card] = CellPos{-position, -family};
+  Foundation[position][family] = card;
+  TakeCard(at.Row, at.Col);
+}
+
+void Table::ReturnFromFoundation(int32_t card, int32_t row, int32_t col) {
+  PutCard(card, row, col);
+  Cards[card]->Enabled = true;
+}
+
+void Table::ReturnToStock(int32_t card) {
+  Cards[card]->Visible = false;
+  TakeCard(CardPos[card].Row, CardPos[card].Col);
+  CardPos[card] = CellPos{0, 0};
+}
+
 void Table::PositionCard(int32_t card, int32_t row, int32_t col) {
   TCard* sprite = Cards[card];
   const FanState& fan = ColumnFan[col];

@@ -1,6 +1,7 @@
 // Where every card lies (stock, tableau cell or foundation) and the placement operations that keep sprites in step.
 #pragma once
 
+#include "core/Play.h"
 #include "table/Geometry.h"
 
 #include <array>
@@ -8,11 +9,7 @@
 
 class TCard;
 
-struct CellPos {
-  int32_t Row = 0;
-  int32_t Col = 0;
-  bool operator==(const CellPos&) const = default;
-};
+using core::CellPos;
 
 struct FanState {
   int32_t FanRow = 0;  // last row drawn straight; every deal sets it, 0 before the first
@@ -60,6 +57,15 @@ class Table {
   void TakeCard(int32_t row, int32_t col);
   void ShiftCard(int32_t srcRow, int32_t srcCol, int32_t dstRow, int32_t dstCol);
   void PositionCard(int32_t card, int32_t row, int32_t col);
+
+  // The rest of what the shared rules of play (core/Play.h) ask of a table, with the sprites kept in step.
+  static constexpr int32_t LastCard() { return 104; }
+  // Moves the n + 1 cards from a cell downward, head first, and shows them plain and enabled.
+  void ShiftPiece(int32_t srcRow, int32_t srcCol, int32_t dstRow, int32_t n, int32_t dstCol);
+  // A card of a removed family goes to its place in the foundation, drawn there on top and no longer pressable.
+  void ToFoundation(int32_t card, int32_t position, int32_t family);
+  void ReturnFromFoundation(int32_t card, int32_t row, int32_t col);
+  void ReturnToStock(int32_t card);  // hidden again
 
   // Fanning of long columns.
   void FanColumn(int32_t col);
