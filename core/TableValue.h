@@ -6,6 +6,7 @@
 #include "core/Play.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -17,7 +18,23 @@ class TableValue {
   explicit TableValue(std::vector<uint8_t> faces)
       : Faces(std::move(faces)), CardPos(Faces.size()), StockNext(LastCard() + 1) {}
 
-  std::vector<uint8_t> Faces;  // [card], 1..52; [0] unused
+  // A table laid out from its columns, each from its top card down, and the stock in dealing order: the column
+  // cards are numbered first, column by column, then the stock's.
+  static TableValue Laid(const std::vector<std::vector<uint8_t>>& columns, const std::vector<uint8_t>& stock) {
+    std::vector<uint8_t> faces{0};
+    for (const auto& column : columns) faces.insert(faces.end(), column.begin(), column.end());
+    const auto firstStock = static_cast<int32_t>(faces.size());
+    faces.insert(faces.end(), stock.begin(), stock.end());
+    TableValue t(std::move(faces));
+    int32_t card = 1;
+    for (size_t c = 0; c < columns.size() && c < static_cast<size_t>(kColumns); ++c)
+      for (size_t r = 0; r < columns[c].size(); ++r)
+        t.PutCard(card++, static_cast<int32_t>(r) + 1, static_cast<int32_t>(c) + 1);
+    t.StockNext = firstStock;
+    return t;
+  }
+
+  std::vector<uint8_t> Faces;                  // [card], 1..52; [0] unused
   int32_t Grid[kRows + 2][kColumns + 1] = {};  // [row 1..100][column 1..10]; row 101 stays empty
   std::vector<CellPos> CardPos;                // [card]: the cell; (0, 0) in the stock; (-position, -family)
   int32_t Foundation[14][9] = {};              // [position 1..13][family 1..8]

@@ -1,8 +1,7 @@
 // Taking back the latest recorded step, and writing the recorded steps as the solution path.
+#include "core/Play.h"
 #include "engine/Game.h"
 #include "engine/SolutionPath.h"
-
-#include "core/Play.h"
 
 #include <cerrno>
 #include <fstream>

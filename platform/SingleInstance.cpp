@@ -21,8 +21,7 @@ namespace {
 std::string AddressOf(int fd) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return {};
-  return "tarmelune-" + std::to_string(::getuid()) + "-" + std::to_string(st.st_dev) + "-" +
-         std::to_string(st.st_ino);
+  return "tarmelune-" + std::to_string(::getuid()) + "-" + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino);
 }
 
 socklen_t Fill(sockaddr_un& addr, const std::string& address) {

@@ -8,19 +8,12 @@ namespace tarmelune::solver {
 
 namespace {
 
-// The start of a problem as a table value: the column cards first, column by column, then the stock.
+// The start of a problem as a table value.
 core::TableValue ValueOf(const Problem& p) {
-  std::vector<uint8_t> faces{0};
+  std::vector<std::vector<uint8_t>> columns(kColumns);
   for (int c = 0; c < kColumns; ++c)
-    for (int r = 0; r < p.start.len[c]; ++r) faces.push_back(p.start.col[c][r]);
-  const auto firstStock = static_cast<int32_t>(faces.size());
-  faces.insert(faces.end(), p.stock.begin(), p.stock.end());
-  core::TableValue t(std::move(faces));
-  int32_t card = 1;
-  for (int c = 0; c < kColumns; ++c)
-    for (int r = 0; r < p.start.len[c]; ++r) t.PutCard(card++, r + 1, c + 1);
-  t.StockNext = firstStock;
-  return t;
+    columns[static_cast<size_t>(c)].assign(p.start.col[c].begin(), p.start.col[c].begin() + p.start.len[c]);
+  return core::TableValue::Laid(columns, p.stock);
 }
 
 std::string Make(core::TableValue& t, const Problem& p, const Step& s) {

@@ -1,5 +1,6 @@
 // The solver at the table: hints from dealt and mid-game tables, the count of take-backs from a lost table, the
 // tables before the recorded steps, and the playing out of a game that books nothing.
+#include "core/TableValue.h"
 #include "engine/Hint.h"
 #include "solver/Solver.h"
 #include "tests/TableOracle.h"
@@ -271,6 +272,51 @@ TEST(Redo, GivesBackEveryKindOfStep) {
   EXPECT_FALSE(t.form->wiederholen1->IsEnabled());
   t.form->wiederholen1->Click();  // a shortcut that comes before the menu shows it disabled does nothing
   EXPECT_EQ(oracle::TableFaults(t), "");
+}
+
+// The plain table value that the replay and the hint's walk back use makes steps exactly as the game does through
+// its actions: along random lines of legal steps (as the solver lists them, extended moves with their parking
+// among them) from 100 deals, with and without the two rule options, after every step each column holds the same
+// faces, and the stock and the families stand alike.
+TEST(TableValue, MakesStepsAsTheGameDoes) {
+  namespace solver = tarmelune::solver;
+  const auto columnsOf = [](const Problem& p) {
+    std::vector<std::vector<uint8_t>> columns(10);
+    for (size_t c = 0; c < 10; ++c) columns[c].assign(p.start.col[c].begin(), p.start.col[c].begin() + p.start.len[c]);
+    return columns;
+  };
+  uint32_t seed = 12345;
+  int steps = 0;
+  for (int32_t number = 1; number <= 100; ++number) {
+    SCOPED_TRACE("game " + std::to_string(number));
+    const solver::Options options{number % 2 == 0, number % 3 == 0};
+    const Problem dealt = solver::DealProblem(number, options);
+    TestTable t;
+    t.G().Options.Extended = options.extended;
+    t.G().Options.DealOnEmpty = options.dealOnEmpty;
+    t.Deal(number);
+    core::TableValue v = core::TableValue::Laid(columnsOf(dealt), dealt.stock);
+    for (int i = 1; i <= 80; ++i) {
+      const Problem now = hint::ProblemOf(t.G());
+      solver::MoveList legal;
+      solver::GenerateMoves(now.start, now, solver::Breadth::All, legal);
+      if (legal.moves.empty()) break;
+      seed = seed * 1103515245u + 12345u;
+      const core::Step s = solver::StepOf(now.start, legal.moves[(seed >> 8) % legal.moves.size()]);
+      ASSERT_TRUE(t.G().MakeStep(s)) << "step " << i;
+      ASSERT_EQ(v.Apply(s, options.extended, options.dealOnEmpty), core::TableValue::Refusal::None) << "step " << i;
+      ++steps;
+      const Problem game = hint::ProblemOf(t.G());
+      for (int c = 1; c <= 10; ++c) {
+        std::vector<uint8_t> faces;
+        for (int row = 1; row <= v.Height(c); ++row) faces.push_back(static_cast<uint8_t>(v.Face(row, c)));
+        ASSERT_EQ(faces, columnsOf(game)[static_cast<size_t>(c - 1)]) << "step " << i << ", column " << c;
+      }
+      ASSERT_EQ(v.LastCard() + 1 - v.StockNext, static_cast<int32_t>(game.stock.size())) << "step " << i;
+      ASSERT_EQ(v.FamiliesDone, t.T().FamiliesDone) << "step " << i;
+    }
+  }
+  EXPECT_GT(steps, 4000);
 }
 
 }  // namespace
