@@ -4,6 +4,7 @@
 #include "dialogs/MischDialog.h"
 #include "dialogs/StatistikDialog.h"
 #include "dialogs/TextWindowDialog.h"
+#include "platform/AccessibleForm.h"
 #include "platform/PictureCache.h"
 #include "platform/QtBoxes.h"
 #include "tools/cardgen/CardSet.h"
@@ -98,6 +99,7 @@ bool IsOwnCardSet(const std::string& dir) {
 }
 
 MainWindow::MainWindow(TTarmelune& form, IWindows& windows) : form_(form) {
+  vcl::InstallAccessibleForms();
   view_ = new vcl::FormView(form, this);
   setCentralWidget(view_);
   view_->AfterEvent = [this] { Sync(); };

@@ -245,6 +245,15 @@ void TTarmelune::MakeGame() {
   ui.Clock = &clock_;
   ui.Remark = [this](const std::string& text, RemarkSound sound) { Remark(text, sound); };
   G = std::make_unique<Game>(Tab, std::move(ui));
+  KeyCursor = std::make_unique<Cursor>(*G);
+  Reading = std::make_unique<AccessibleTable>(*G, *KeyCursor);
+  OnKeyDown = [this](vcl::TKey key, vcl::TShiftState shift) { return KeyCursor->Key(key, shift); };
+  OnPointerPress = [this] { KeyCursor->Hide(); };
+  CursorFrame = [this] {
+    KeyCursor->Settle();
+    return KeyCursor->Frame();
+  };
+  Accessible = Reading.get();
   Hints = std::make_unique<hint::Service>(*G, PlayTimer, runner_);
   Hints->Answered = [this] {
     if (AfterSolver) AfterSolver();

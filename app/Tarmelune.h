@@ -1,6 +1,8 @@
 // The main window as a model: its controls, menu and start sequence, the option handlers and the remark line.
 #pragma once
 
+#include "engine/Accessible.h"
+#include "engine/Cursor.h"
 #include "engine/Game.h"
 #include "engine/Hint.h"
 #include "table/Card.h"
@@ -80,6 +82,9 @@ class TTarmelune : public vcl::TForm {
   void Lsungvorspielen1Click(vcl::TControl* Sender);
   void PlayTimerTimer(vcl::TControl* Sender);
   std::unique_ptr<hint::Service> Hints;
+  // Play by keyboard, and the table as screen readers read it.
+  std::unique_ptr<Cursor> KeyCursor;
+  std::unique_ptr<AccessibleTable> Reading;
   // Where the searches run; by default at once, in the calling thread.
   void SetSolverRunner(hint::Runner* runner);
 

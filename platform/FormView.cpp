@@ -1,6 +1,7 @@
 // The Qt widget that paints a form model in z-order and feeds it pointer and key input.
 #include "platform/FormView.h"
 
+#include "platform/AccessibleForm.h"
 #include "platform/PictureCache.h"
 
 #include <QApplication>
@@ -280,6 +281,7 @@ void FormView::MakePendingPictures() {
 template <class F>
 void FormView::Dispatch(F&& f) {
   repaint_.Take();
+  const QRect cursorBefore = CursorRect();
   try {
     f();
     FollowDragGrab();
@@ -290,11 +292,61 @@ void FormView::Dispatch(F&& f) {
   }
   if (AfterEvent) AfterEvent();
   UpdateScrollRanges();
-  const std::optional<QRegion> dirty = repaint_.Changed();
+  std::optional<QRegion> dirty = repaint_.Changed();
+  const QRect cursorAfter = CursorRect();
+  if (cursorAfter != cursorBefore) {
+    if (!cursorAfter.isEmpty()) ScrollIntoView(cursorAfter);
+    if (dirty) *dirty += QRegion(cursorBefore) + QRegion(CursorRect());
+  } else if (dirty && !cursorAfter.isEmpty() && dirty->intersects(cursorAfter)) {
+    *dirty += cursorAfter;  // the cards below it were drawn again: so is the ring over them
+  }
   if (!dirty)
     viewport()->update();
   else if (!dirty->isEmpty())
     viewport()->update(ToWidget(*dirty));
+  NotifyAccessibility(*this);
+}
+
+QRect FormView::CursorRect() const {
+  if (!form_.CursorFrame) return {};
+  const TFrame f = form_.CursorFrame();
+  return f.Empty() ? QRect() : QRect(f.Left, f.Top, f.Width, f.Height);
+}
+
+void FormView::PaintCursor(QPainter& p) const {
+  const QRect r = CursorRect();
+  if (r.isEmpty()) return;
+  p.save();
+  if (!scale_.Plain()) {
+    p.translate(scale_.Offset);
+    p.scale(scale_.Scale, scale_.Scale);
+  }
+  p.setRenderHint(QPainter::Antialiasing, false);
+  // Three pixels of black outside a line of white that lies along the card's edge.
+  p.fillRect(QRect(r.left(), r.top(), r.width(), 3), QColor::fromRgb(CursorOuter));
+  p.fillRect(QRect(r.left(), r.bottom() - 2, r.width(), 3), QColor::fromRgb(CursorOuter));
+  p.fillRect(QRect(r.left(), r.top(), 3, r.height()), QColor::fromRgb(CursorOuter));
+  p.fillRect(QRect(r.right() - 2, r.top(), 3, r.height()), QColor::fromRgb(CursorOuter));
+  const QRect inner = r.adjusted(3, 3, -3, -3);
+  p.setPen(QPen(QColor::fromRgb(CursorInner), 0));
+  p.drawRect(inner.adjusted(0, 0, -1, -1));
+  p.restore();
+}
+
+void FormView::ScrollIntoView(const QRect& model) {
+  if (fit_) return;
+  // The model's rectangle is in client pixels of the scrolled form: what lies left of 0 or past the viewport
+  // needs the scroll bars moved by as much.
+  const QSize room = viewport()->size();
+  auto shift = [](int low, int high, int size) {
+    if (low < 0) return low;
+    if (high > size) return std::min(low, high - size);
+    return 0;
+  };
+  const int dx = shift(model.left(), model.right() + 1, room.width());
+  const int dy = shift(model.top(), model.bottom() + 1, room.height());
+  if (dx != 0) horizontalScrollBar()->setValue(horizontalScrollBar()->value() + dx);
+  if (dy != 0) verticalScrollBar()->setValue(verticalScrollBar()->value() + dy);
 }
 
 void FormView::FollowDragGrab() {
@@ -310,6 +362,7 @@ void FormView::Refresh() {
   UpdateScale();
   UpdateScrollRanges();
   viewport()->update();
+  NotifyAccessibility(*this);
 }
 
 bool FormView::PressDefaultButton() {
@@ -323,10 +376,12 @@ void FormView::paintEvent(QPaintEvent* e) {
   if (viewport()->devicePixelRatioF() != scale_.DevicePixelRatio) UpdateScale();
   if (scale_.Plain()) {
     PaintArea(p, form_, e->region());
+    PaintCursor(p);
     return;
   }
   std::vector<TPicture> missing;
   PaintAreaScaled(p, form_, e->region(), scale_, &missing);
+  PaintCursor(p);
   if (missing.empty()) return;
   std::sort(missing.begin(), missing.end());
   missing.erase(std::unique(missing.begin(), missing.end()), missing.end());
@@ -358,13 +413,36 @@ void FormView::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void FormView::keyPressEvent(QKeyEvent* e) {
+  const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+  const TShiftState shift = (mods & Qt::ShiftModifier) ? ssShift : 0;
   if (e->key() == Qt::Key_Escape) {
-    Dispatch([&] { form_.KeyEscape(); });
+    Dispatch([&] {
+      form_.KeyEscape();
+      form_.KeyDown(TKey::Escape, shift);
+    });
     return;
   }
   if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-    PressDefaultButton();
+    // A panel's default button goes first (the Info panel's OK); otherwise Enter plays at the cursor.
+    if (!PressDefaultButton()) Dispatch([&] { form_.KeyDown(TKey::Enter, shift); });
     return;
+  }
+  std::optional<TKey> key;
+  switch (e->key()) {
+    case Qt::Key_Left: key = TKey::Left; break;
+    case Qt::Key_Right: key = TKey::Right; break;
+    case Qt::Key_Up: key = TKey::Up; break;
+    case Qt::Key_Down: key = TKey::Down; break;
+    case Qt::Key_Space: key = TKey::Space; break;
+    default:
+      if (e->key() >= Qt::Key_0 && e->key() <= Qt::Key_9)
+        key = static_cast<TKey>(static_cast<int>(TKey::D0) + (e->key() - Qt::Key_0));
+  }
+  // Keys with Ctrl or Alt belong to the menu.
+  if (key && (mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0) {
+    bool used = false;
+    Dispatch([&] { used = form_.KeyDown(*key, shift); });
+    if (used) return;
   }
   QAbstractScrollArea::keyPressEvent(e);
 }

@@ -62,6 +62,10 @@ class FormView : public QAbstractScrollArea {
   bool PicturesPending() const { return !pending_.empty(); }
   // Enter for the form: presses the default button of a visible panel; false when none is showing.
   bool PressDefaultButton();
+  TForm& Form() const { return form_; }
+  // The keyboard cursor's frame: a black ring with a white line inside, so that it stands out against the table
+  // and against a card, plain or marked.
+  static constexpr QRgb CursorOuter = 0xFF000000, CursorInner = 0xFFFFFFFF;
 
  protected:
   void paintEvent(QPaintEvent*) override;
@@ -80,6 +84,11 @@ class FormView : public QAbstractScrollArea {
   void UpdateScrollRanges();
   void UpdateScale();
   void MakePendingPictures();
+  // Where the keyboard cursor is drawn, in model pixels; empty while none is shown.
+  QRect CursorRect() const;
+  void PaintCursor(QPainter& p) const;
+  // Scrolls so that the model rectangle lies within the viewport, as far as it fits.
+  void ScrollIntoView(const QRect& model);
   // Holds the mouse while a drag runs, so that the release ends it wherever it happens.
   void FollowDragGrab();
 

@@ -143,6 +143,7 @@ void TForm::ClientOrigin(const TControl* c, int32_t& x, int32_t& y) {
 }
 
 void TForm::MouseDown(int x, int y, TMouseButton button, TShiftState shift, bool doubleClick) {
+  if (OnPointerPress) OnPointerPress();
   if (drag_.source) return;  // the drag owns the pointer until the button is released
   lastPressX_ = x;
   lastPressY_ = y;

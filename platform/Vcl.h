@@ -282,6 +282,33 @@ struct TScrollBar {
   int32_t Range = 0;  // 0: the scroll bar is off
 };
 
+// The keys of play by keyboard: the cursor keys, the digits, Enter (with Shift for a double-click), Space and
+// Escape.
+enum class TKey { Left, Right, Up, Down, Enter, Space, Escape, D0, D1, D2, D3, D4, D5, D6, D7, D8, D9 };
+
+struct TFrame {
+  int32_t Left = 0, Top = 0, Width = 0, Height = 0;
+  bool Empty() const { return Width <= 0 || Height <= 0; }
+  bool operator==(const TFrame&) const = default;
+};
+
+// What a screen reader is told about a form: a tree of objects, each known by a number, 0 the root. The model
+// answers live, so that every question gets the table as it stands.
+class IAccessibleModel {
+ public:
+  enum class Role { Pane, List, ListItem, Button, Text };
+  virtual ~IAccessibleModel() = default;
+  virtual std::vector<int> Children(int node) const = 0;
+  virtual int Parent(int node) const = 0;
+  virtual std::string Name(int node) const = 0;
+  virtual Role RoleOf(int node) const = 0;
+  virtual TFrame Place(int node) const = 0;  // in client pixels
+  virtual bool Selected(int node) const = 0;
+  virtual bool Invisible(int node) const = 0;
+  // The object the keyboard cursor stands on; 0 while the cursor is not shown.
+  virtual int Focus() const = 0;
+};
+
 // The form: paints its controls in z-order and turns raw pointer input into the events the game relies on.
 class TForm : public TContainer {
  public:
@@ -306,6 +333,15 @@ class TForm : public TContainer {
   void KeyEscape();
   // Enter: presses the default button of a visible panel.
   bool KeyEnter();
+  // Called at every press of a mouse button, before the press is handled.
+  std::function<void()> OnPointerPress;
+  // A key of play by keyboard: true when the form used it.
+  std::function<bool(TKey key, TShiftState shift)> OnKeyDown;
+  bool KeyDown(TKey key, TShiftState shift) { return OnKeyDown && OnKeyDown(key, shift); }
+  // Where the keyboard cursor is drawn, in client pixels; empty while it is not shown.
+  std::function<TFrame()> CursorFrame;
+  // The form for screen readers; nothing when it offers no more than its window.
+  const IAccessibleModel* Accessible = nullptr;
 
   // Moves every control so that the content appears scrolled to these positions.
   void ScrollTo(int32_t h, int32_t v);

@@ -1,0 +1,29 @@
+// The table as a screen reader reads it: the columns with their cards named as the solution path names them, the
+// stock, the families removed, the move counter and the remark line; the keyboard cursor's place has the focus.
+#pragma once
+
+#include "platform/Vcl.h"
+
+class Cursor;
+class Game;
+
+class AccessibleTable : public vcl::IAccessibleModel {
+ public:
+  // The objects' numbers: 0 the table, 1..10 the columns, then these, and Cards + n for card n.
+  static constexpr int StockNode = 11, FoundationNode = 12, CounterNode = 13, RemarkNode = 14, Cards = 100;
+
+  AccessibleTable(const Game& game, const Cursor& cursor) : game_(game), cursor_(cursor) {}
+
+  std::vector<int> Children(int node) const override;
+  int Parent(int node) const override;
+  std::string Name(int node) const override;
+  Role RoleOf(int node) const override;
+  vcl::TFrame Place(int node) const override;
+  bool Selected(int node) const override;
+  bool Invisible(int node) const override;
+  int Focus() const override;
+
+ private:
+  const Game& game_;
+  const Cursor& cursor_;
+};

@@ -1,0 +1,233 @@
+// The view's accessible interface and one interface per object of the model. The objects are no QObjects: Qt
+// keeps their interfaces in its cache by number, and each answers from the model live.
+#include "platform/AccessibleForm.h"
+
+#include "platform/FormView.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QPointer>
+
+#include <map>
+#include <string>
+
+namespace vcl {
+
+namespace {
+
+QAccessible::Role QtRole(IAccessibleModel::Role r) {
+  switch (r) {
+    case IAccessibleModel::Role::Pane: return QAccessible::Pane;
+    case IAccessibleModel::Role::List: return QAccessible::List;
+    case IAccessibleModel::Role::ListItem: return QAccessible::ListItem;
+    case IAccessibleModel::Role::Button: return QAccessible::Button;
+    case IAccessibleModel::Role::Text: return QAccessible::StaticText;
+  }
+  return QAccessible::NoRole;
+}
+
+class ViewInterface;
+
+// One object of the model.
+class NodeInterface : public QAccessibleInterface {
+ public:
+  NodeInterface(ViewInterface* view, int node) : view_(view), node_(node) {}
+  bool isValid() const override;
+  QObject* object() const override { return nullptr; }
+  QAccessibleInterface* childAt(int x, int y) const override;
+  QAccessibleInterface* parent() const override;
+  QAccessibleInterface* child(int index) const override;
+  int childCount() const override;
+  int indexOfChild(const QAccessibleInterface* child) const override;
+  QString text(QAccessible::Text t) const override;
+  void setText(QAccessible::Text, const QString&) override {}
+  QRect rect() const override;
+  QAccessible::Role role() const override;
+  QAccessible::State state() const override;
+  int Node() const { return node_; }
+
+ private:
+  ViewInterface* view_;
+  int node_;
+};
+
+// The view itself: a widget whose children are the model's top objects.
+class ViewInterface : public QAccessibleWidget {
+ public:
+  explicit ViewInterface(FormView* view) : QAccessibleWidget(view, QAccessible::Pane), view_(view) {}
+
+  const IAccessibleModel* Model() const { return view_ ? view_->Form().Accessible : nullptr; }
+  FormView* View() const { return view_; }
+  // The interface of a node (0 is this one), made once and kept by Qt's cache.
+  QAccessibleInterface* Of(int node) const {
+    if (node == 0) return const_cast<ViewInterface*>(this);
+    auto it = nodes_.find(node);
+    if (it != nodes_.end() && QAccessible::accessibleInterface(it->second))
+      return QAccessible::accessibleInterface(it->second);
+    auto* iface = new NodeInterface(const_cast<ViewInterface*>(this), node);
+    nodes_[node] = QAccessible::registerAccessibleInterface(iface);
+    return iface;
+  }
+  QRect ScreenRect(const TFrame& f) const {
+    if (!view_ || f.Empty()) return {};
+    const QRegion r = view_->ToWidget(QRegion(f.Left, f.Top, f.Width, f.Height));
+    const QRect w = r.boundingRect();
+    return QRect(view_->viewport()->mapToGlobal(w.topLeft()), w.size());
+  }
+
+  int childCount() const override {
+    const IAccessibleModel* m = Model();
+    return m ? static_cast<int>(m->Children(0).size()) : 0;
+  }
+  QAccessibleInterface* child(int index) const override {
+    const IAccessibleModel* m = Model();
+    if (!m) return nullptr;
+    const std::vector<int> c = m->Children(0);
+    return index >= 0 && index < static_cast<int>(c.size()) ? Of(c[static_cast<size_t>(index)]) : nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    const IAccessibleModel* m = Model();
+    const auto* n = dynamic_cast<const NodeInterface*>(child);
+    if (!m || !n) return -1;
+    const std::vector<int> c = m->Children(0);
+    for (size_t i = 0; i < c.size(); ++i)
+      if (c[i] == n->Node()) return static_cast<int>(i);
+    return -1;
+  }
+  QAccessibleInterface* focusChild() const override {
+    const IAccessibleModel* m = Model();
+    return m && m->Focus() != 0 ? Of(m->Focus()) : nullptr;
+  }
+  QString text(QAccessible::Text t) const override {
+    const IAccessibleModel* m = Model();
+    if (t == QAccessible::Name && m) return QString::fromStdString(m->Name(0));
+    return QAccessibleWidget::text(t);
+  }
+
+ private:
+  QPointer<FormView> view_;
+  mutable std::map<int, QAccessible::Id> nodes_;
+};
+
+bool NodeInterface::isValid() const { return view_->Model() != nullptr; }
+
+QAccessibleInterface* NodeInterface::childAt(int x, int y) const {
+  for (int i = 0; i < childCount(); ++i)
+    if (QAccessibleInterface* c = child(i); c && c->rect().contains(x, y)) return c;
+  return nullptr;
+}
+
+QAccessibleInterface* NodeInterface::parent() const {
+  const IAccessibleModel* m = view_->Model();
+  return m ? view_->Of(std::max(0, m->Parent(node_))) : nullptr;
+}
+
+QAccessibleInterface* NodeInterface::child(int index) const {
+  const IAccessibleModel* m = view_->Model();
+  if (!m) return nullptr;
+  const std::vector<int> c = m->Children(node_);
+  return index >= 0 && index < static_cast<int>(c.size()) ? view_->Of(c[static_cast<size_t>(index)]) : nullptr;
+}
+
+int NodeInterface::childCount() const {
+  const IAccessibleModel* m = view_->Model();
+  return m ? static_cast<int>(m->Children(node_).size()) : 0;
+}
+
+int NodeInterface::indexOfChild(const QAccessibleInterface* child) const {
+  const IAccessibleModel* m = view_->Model();
+  const auto* n = dynamic_cast<const NodeInterface*>(child);
+  if (!m || !n) return -1;
+  const std::vector<int> c = m->Children(node_);
+  for (size_t i = 0; i < c.size(); ++i)
+    if (c[i] == n->Node()) return static_cast<int>(i);
+  return -1;
+}
+
+QString NodeInterface::text(QAccessible::Text t) const {
+  const IAccessibleModel* m = view_->Model();
+  if (!m || t != QAccessible::Name) return {};
+  return QString::fromStdString(m->Name(node_));
+}
+
+QRect NodeInterface::rect() const {
+  const IAccessibleModel* m = view_->Model();
+  return m ? view_->ScreenRect(m->Place(node_)) : QRect();
+}
+
+QAccessible::Role NodeInterface::role() const {
+  const IAccessibleModel* m = view_->Model();
+  return m ? QtRole(m->RoleOf(node_)) : QAccessible::NoRole;
+}
+
+QAccessible::State NodeInterface::state() const {
+  QAccessible::State s;
+  const IAccessibleModel* m = view_->Model();
+  if (!m) {
+    s.invalid = true;
+    return s;
+  }
+  s.invisible = m->Invisible(node_);
+  s.focusable = m->RoleOf(node_) != IAccessibleModel::Role::Text;
+  s.focused = m->Focus() == node_;
+  s.selectable = m->RoleOf(node_) == IAccessibleModel::Role::ListItem;
+  s.selected = m->Selected(node_);
+  return s;
+}
+
+QAccessibleInterface* Factory(const QString&, QObject* object) {
+  if (auto* view = dynamic_cast<FormView*>(object)) return new ViewInterface(view);
+  return nullptr;
+}
+
+// What the screen readers were last told, for each view.
+struct Told {
+  int focus = 0;
+  std::map<int, std::string> names;
+};
+std::map<const FormView*, Told>& TellingState() {
+  static std::map<const FormView*, Told> state;
+  return state;
+}
+
+}  // namespace
+
+void InstallAccessibleForms() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  QAccessible::installFactory(Factory);
+}
+
+void NotifyAccessibility(FormView& view) {
+  const IAccessibleModel* m = view.Form().Accessible;
+  if (!m || !QAccessible::isActive()) return;
+  auto* root = dynamic_cast<ViewInterface*>(QAccessible::queryAccessibleInterface(&view));
+  if (!root) return;
+  auto& states = TellingState();
+  if (!states.count(&view)) {
+    const FormView* key = &view;
+    QObject::connect(&view, &QObject::destroyed, [key] { TellingState().erase(key); });
+  }
+  Told& told = states[&view];
+  // The objects whose names change while the table stays: the top ones (a column's "leer", the stock's count,
+  // the counter and the remark line).
+  for (int node : m->Children(0)) {
+    const std::string name = m->Name(node);
+    auto it = told.names.find(node);
+    if (it != told.names.end() && it->second == name) continue;
+    const bool first = it == told.names.end();
+    told.names[node] = name;
+    if (first) continue;
+    QAccessibleEvent changed(root->Of(node), QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
+  }
+  const int focus = m->Focus();
+  if (focus != 0 && focus != told.focus) {
+    QAccessibleEvent moved(root->Of(focus), QAccessible::Focus);
+    QAccessible::updateAccessibility(&moved);
+  }
+  told.focus = focus;
+}
+
+}  // namespace vcl

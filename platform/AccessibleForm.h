@@ -1,0 +1,17 @@
+// A form's accessibility model handed to Qt's accessibility, so that screen readers (through AT-SPI on the
+// desktop) see the objects our own control layer draws.
+#pragma once
+
+class QWidget;
+
+namespace vcl {
+
+class FormView;
+
+// Makes Qt ask the form's model for the view's accessible objects. Once per program, before the first window.
+void InstallAccessibleForms();
+// Tells the screen readers what changed since the last call: the focus moved to another object, or the name of
+// an object changed (the remark line, the stock, a column).
+void NotifyAccessibility(FormView& view);
+
+}  // namespace vcl
