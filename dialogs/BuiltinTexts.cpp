@@ -85,13 +85,31 @@ RichDocument MakeHelpText() {
           "Zielspalte oder auf deren leeren Platz. Ein zweiter Klick auf die markierte Karte "
           "hebt die Auswahl wieder auf.")
       .Text("Karten lassen sich auch mit der Maus auf die Zielspalte ziehen.")
+      .Heading("Spielen mit der Tastatur")
+      .Text(
+          "Die Pfeiltasten links und rechts führen einen Rahmen über die zehn Spalten und den Talon, die "
+          "Ziffern 1 bis 9 und 0 springen zu den Spalten 1 bis 10. In einer Spalte steht der Rahmen zuerst auf "
+          "der letzten Karte; die Pfeiltasten nach oben und unten wählen eine andere Karte, die sich nehmen "
+          "lässt.")
+      .Text(
+          "Eingabe oder Leertaste wirken wie ein Klick auf die Karte oder den Platz unter dem Rahmen: Folge "
+          "markieren, markierte Folge ablegen, Karten vom Talon geben. Umschalt+Eingabe wirkt wie ein "
+          "Doppelklick und legt eine vollständige Familie ab; Escape hebt die Auswahl auf. Ein Mausklick "
+          "blendet den Rahmen aus.")
+      .Text(
+          "Bildschirmleser lesen den Tisch vor: die Spalten mit ihren Karten, den Talon, die Zahl der Züge und "
+          "die Bemerkungszeile; die Karte unter dem Rahmen hat den Fokus.")
       .Heading("Menü Spiel")
       .Item("Mische", "beginnt ein neues Spiel.")
       .Item("Speichern (Strg+S)", "speichert das laufende Spiel.")
       .Item("Laden (Strg+L)", "lädt ein gespeichertes Spiel.")
       .Heading("Menü Zug")
       .Item("zurücknehmen (F1)", "nimmt den letzten Zug zurück.")
+      .Item("wiederholen (Umschalt+F1)", "macht den zuletzt zurückgenommenen Zug noch einmal.")
       .Item("Lösungsweg in File speichern", "schreibt die Züge des Spiels in eine Datei.")
+      .Item("Tipp (F2)", "zeigt den nächsten Schritt eines Weges, der das Spiel gewinnt.")
+      .Item("Lösung vorspielen (F3)",
+            "spielt das Spiel zu Ende; ein so beendetes Spiel zählt weder als gewonnen noch als verloren.")
       .Heading("Menü Optionen")
       .Item("erweiterte Züge",
             "Folgen aus Karten verschiedener Farben werden in einem Zug "
@@ -106,6 +124,7 @@ RichDocument MakeHelpText() {
             "nicht beendetes Spiel als verloren.")
       .Item("enge Auslage", "die Karten werden enger ausgelegt.")
       .Item("nach Namen fragen", "bei einem Rekord wird nach dem Namen des Spielers gefragt.")
+      .Item("Tisch ans Fenster anpassen", "der Tisch wird so groß gezeichnet, wie das Fenster Platz hat.")
       .Item("Statistik",
             "zeigt die Statistik der Spiele mit den Rekorden: den 10 kürzesten und "
             "den 5 längsten gewonnenen Spielen.")

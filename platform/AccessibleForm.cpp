@@ -190,7 +190,16 @@ std::map<const FormView*, Told>& TellingState() {
   return state;
 }
 
+void (*listener_)(QAccessibleEvent*) = nullptr;
+
+void Send(QAccessibleEvent& e) {
+  if (listener_) listener_(&e);
+  QAccessible::updateAccessibility(&e);
+}
+
 }  // namespace
+
+void ListenToAccessibility(void (*listener)(QAccessibleEvent*)) { listener_ = listener; }
 
 void InstallAccessibleForms() {
   static bool installed = false;
@@ -201,7 +210,8 @@ void InstallAccessibleForms() {
 
 void NotifyAccessibility(FormView& view) {
   const IAccessibleModel* m = view.Form().Accessible;
-  if (!m || !QAccessible::isActive()) return;
+  // Without a screen reader nothing is asked, and no object is made.
+  if (!m || (!QAccessible::isActive() && !listener_)) return;
   auto* root = dynamic_cast<ViewInterface*>(QAccessible::queryAccessibleInterface(&view));
   if (!root) return;
   auto& states = TellingState();
@@ -220,12 +230,12 @@ void NotifyAccessibility(FormView& view) {
     told.names[node] = name;
     if (first) continue;
     QAccessibleEvent changed(root->Of(node), QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&changed);
+    Send(changed);
   }
   const int focus = m->Focus();
   if (focus != 0 && focus != told.focus) {
     QAccessibleEvent moved(root->Of(focus), QAccessible::Focus);
-    QAccessible::updateAccessibility(&moved);
+    Send(moved);
   }
   told.focus = focus;
 }

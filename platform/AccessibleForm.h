@@ -2,6 +2,7 @@
 // desktop) see the objects our own control layer draws.
 #pragma once
 
+class QAccessibleEvent;
 class QWidget;
 
 namespace vcl {
@@ -13,5 +14,8 @@ void InstallAccessibleForms();
 // Tells the screen readers what changed since the last call: the focus moved to another object, or the name of
 // an object changed (the remark line, the stock, a column).
 void NotifyAccessibility(FormView& view);
+// Sees every event meant for the screen readers, also where none listens (a display without an accessibility
+// bus): for the window tests. nullptr ends it.
+void ListenToAccessibility(void (*listener)(QAccessibleEvent* event));
 
 }  // namespace vcl

@@ -1,0 +1,141 @@
+// Play by keyboard in the real window: a whole game won with the keys alone, the cursor's ring on screen, and the
+// table as Qt's accessibility hands it to screen readers, with the focus following the cursor.
+#include "app/MainWindow.h"
+#include "platform/AccessibleForm.h"
+#include "solver/Solver.h"
+#include "tests/WindowSupport.h"
+
+#include <QAccessible>
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct KeyboardFixture : ProgramFixture {
+  void SetUp() override { StartProgram(QSize(1100, 760)); }
+  void Key(int key, Qt::KeyboardModifiers mods = {}) { QTest::keyClick(window->View(), Qt::Key(key), mods); }
+  void Column(int col) { Key(col == 10 ? Qt::Key_0 : Qt::Key_0 + col); }
+};
+
+// What the screen readers were told, as Qt's accessibility would pass it to the desktop.
+std::vector<std::string> told;
+void Listen(QAccessibleEvent* e) {
+  if (e->type() == QAccessible::Focus && e->accessibleInterface())
+    told.push_back(e->accessibleInterface()->text(QAccessible::Name).toStdString());
+}
+
+// Game 17 from its deal to the win with nothing but keys: each step of a winning line as a player without a mouse
+// types it, the column by its digit, Up to the run's head, Enter to take and Enter to place, the stock by Left from
+// column 1, a family by Shift+Enter on its King. The win is the player's own and is booked.
+TEST_F(KeyboardFixture, AWholeGameWonWithTheKeysAlone) {
+  windows.ConfirmGame(17);
+  form->G->Mische();
+  EXPECT_EQ(window->focusWidget(), window->View()) << "the table has the keyboard at the start";
+  const tarmelune::solver::Result line =
+      tarmelune::solver::Solve(tarmelune::solver::DealProblem(17, {}), tarmelune::solver::Limits{2'000'000, 0});
+  ASSERT_EQ(line.verdict, tarmelune::solver::Verdict::Winnable);
+  const Table& t = form->Tab;
+  for (size_t i = 0; i < line.line.size(); ++i) {
+    const core::Step& s = line.line[i];
+    switch (s.kind) {
+      case core::Step::Deal:
+        Column(1);
+        Key(Qt::Key_Left);
+        Key(Qt::Key_Return);
+        break;
+      case core::Step::Move:
+      case core::Step::Remove:
+        Column(s.from);
+        for (int32_t up = t.Height(s.from) - s.row; up > 0; --up) Key(Qt::Key_Up);
+        ASSERT_EQ(form->KeyCursor->Card(), t.Cell(s.row, s.from)) << "step " << i + 1;
+        if (s.kind == core::Step::Remove) {
+          Key(Qt::Key_Return, Qt::ShiftModifier);
+        } else {
+          Key(Qt::Key_Space);
+          Column(s.to);
+          Key(Qt::Key_Return);
+        }
+        break;
+    }
+    ASSERT_EQ(form->G->SelectedCard, 0) << "step " << i + 1 << ": " << form->Bemerkung->Caption;
+  }
+  EXPECT_EQ(t.FamiliesDone, 8);
+  EXPECT_EQ(form->Label2->Caption, "Geschafft!");
+  EXPECT_EQ(form->G->Stats.Wins, 1);
+}
+
+// The ring is drawn round the card under the cursor, black outside and white inside, and goes with the next mouse
+// press; without a key, nothing of the table's picture changes.
+TEST_F(KeyboardFixture, TheCursorsRingStandsOutAndGoesWithTheMouse) {
+  windows.ConfirmGame(5);
+  form->G->Mische();
+  QApplication::processEvents();
+  const QImage before = Viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  Column(3);
+  QApplication::processEvents();
+  const TCard* card = form->Cards[form->Tab.ColumnTop[3]];
+  const QImage with = Viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QPoint outer(card->Left + 20, card->Top - 2), inner(card->Left + 20, card->Top);
+  EXPECT_EQ(with.pixel(outer), vcl::FormView::CursorOuter);
+  EXPECT_EQ(with.pixel(inner), vcl::FormView::CursorInner);
+  // Contrast (as the accessibility guidelines reckon it) of the ring's black against the table and a card's white.
+  const auto luminance = [](QRgb c) {
+    const auto channel = [](int v) {
+      const double s = v / 255.0;
+      return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+  };
+  const auto contrast = [&](QRgb a, QRgb b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+  };
+  EXPECT_GE(contrast(vcl::FormView::CursorOuter, before.pixel(card->Left - 4, card->Top + 40)), 3.0) << "the table";
+  EXPECT_GE(contrast(vcl::FormView::CursorOuter, qRgb(255, 255, 255)), 3.0) << "a card";
+  QTest::mouseClick(Viewport(), Qt::LeftButton, {}, QPoint(700, 700));
+  QApplication::processEvents();
+  EXPECT_EQ(Viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32), before);
+}
+
+// The accessible tree that Qt hands to the desktop: the columns named and holding their cards by name, the stock,
+// the counter and the remark line; every move of the cursor moves the focus, which a screen reader speaks.
+TEST_F(KeyboardFixture, ScreenReadersReadTheTableAndFollowTheCursor) {
+  windows.ConfirmGame(17);
+  form->G->Mische();
+  QAccessibleInterface* table = QAccessible::queryAccessibleInterface(window->View());
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(table->childCount(), 14);
+  for (int c = 0; c < 10; ++c) {
+    QAccessibleInterface* column = table->child(c);
+    EXPECT_EQ(column->text(QAccessible::Name), QString("Spalte %1").arg(c + 1));
+    EXPECT_EQ(column->role(), QAccessible::List);
+    ASSERT_EQ(column->childCount(), 5);
+    EXPECT_EQ(column->child(4)->parent()->text(QAccessible::Name), column->text(QAccessible::Name));
+    EXPECT_EQ(table->indexOfChild(column), c);
+  }
+  QAccessibleInterface* stock = table->child(10);
+  EXPECT_EQ(stock->text(QAccessible::Name), "Kartenstapel, noch 54 Karten");
+  EXPECT_EQ(table->child(12)->text(QAccessible::Name), "Züge: 0");
+
+  told.clear();
+  vcl::ListenToAccessibility(Listen);
+  Column(1);
+  Key(Qt::Key_Left);
+  Key(Qt::Key_Right);
+  QAccessibleInterface* last = table->child(0)->child(4);
+  EXPECT_TRUE(last->state().focused);
+  EXPECT_EQ(table->focusChild(), last);
+  const std::string name = last->text(QAccessible::Name).toStdString();
+  EXPECT_EQ(told, (std::vector<std::string>{name, "Kartenstapel, noch 54 Karten", name}));
+  Key(Qt::Key_Return);  // takes the run
+  EXPECT_EQ(last->state().selected, form->Cards[form->Tab.ColumnTop[1]]->Marked);
+  EXPECT_EQ(table->child(13)->text(QAccessible::Name).toStdString(), form->Bemerkung->Caption);
+  vcl::ListenToAccessibility(nullptr);
+}
+
+}  // namespace
