@@ -140,6 +140,7 @@ void MainWindow::AddMenu(QMenu* menu, vcl::TMenuItem& parentItem) {
       // A menu choice ends a drag that is still pending, as a lost mouse capture would.
       form_.CancelDrag();
       if (item != form_.Tipp1 && item != form_.Lsungvorspielen1) form_.Hints->Stop();
+      form_.InputArrived();
       try {
         item->Click();
       } catch (const vcl::EFOpenError& e) {

@@ -244,17 +244,29 @@ void TTarmelune::MakeGame() {
   ui.Windows = &windows_;
   ui.Clock = &clock_;
   ui.Remark = [this](const std::string& text, RemarkSound sound) { Remark(text, sound); };
+  ui.Say = [this](const std::string& text) {
+    Remark(text, RemarkSound::None);
+    Timer1.SetEnabled(false);  // the words stay until the player does something
+    wordsStay_ = true;
+  };
   G = std::make_unique<Game>(Tab, std::move(ui));
   KeyCursor = std::make_unique<Cursor>(*G);
   Reading = std::make_unique<AccessibleTable>(*G, *KeyCursor);
-  OnKeyDown = [this](vcl::TKey key, vcl::TShiftState shift) { return KeyCursor->Key(key, shift); };
-  OnPointerPress = [this] { KeyCursor->Hide(); };
+  OnKeyDown = [this](vcl::TKey key, vcl::TShiftState shift) {
+    InputArrived();
+    return KeyCursor->Key(key, shift);
+  };
+  OnPointerPress = [this] {
+    InputArrived();
+    KeyCursor->Hide();
+  };
   CursorFrame = [this] {
     KeyCursor->Settle();
     return KeyCursor->Frame();
   };
   Accessible = Reading.get();
   Hints = std::make_unique<hint::Service>(*G, PlayTimer, runner_);
+  Hints->Point = [this](int32_t place, int32_t row) { KeyCursor->ShowAt(place, row); };
   Hints->Answered = [this] {
     if (AfterSolver) AfterSolver();
   };
@@ -365,9 +377,16 @@ void TTarmelune::FormClose(CloseBy by) {
 // ---- remarks ----
 
 void TTarmelune::Remark(const std::string& text, RemarkSound sound) {
+  wordsStay_ = false;
   Bemerkung->SetCaption(text);
   Timer1.SetEnabled(true);
   if (const char* name = SoundFor(sound)) sound_.Play(name);
+}
+
+void TTarmelune::InputArrived() {
+  if (!wordsStay_) return;
+  wordsStay_ = false;
+  Bemerkung->SetCaption("");
 }
 
 void TTarmelune::Timer1Timer(vcl::TControl*) {

@@ -63,6 +63,8 @@ class TTarmelune : public vcl::TForm {
 
   // Handlers of the main window.
   void Remark(const std::string& text, RemarkSound sound);
+  // A press, a key or a menu choice: the words of a hint, which stay until then, go.
+  void InputArrived();
   void Timer1Timer(vcl::TControl* Sender);
   void erweitertClick(vcl::TControl* Sender);
   void auchaufLeerClick(vcl::TControl* Sender);
@@ -112,4 +114,5 @@ class TTarmelune : public vcl::TForm {
   hint::InlineRunner inlineRunner_;
   hint::Runner* runner_ = &inlineRunner_;
   bool closed_ = false;
+  bool wordsStay_ = false;
 };

@@ -37,6 +37,14 @@ bool Cursor::Key(vcl::TKey key, vcl::TShiftState shift) {
   return true;
 }
 
+void Cursor::ShowAt(int32_t place, int32_t row) {
+  if (place < 1 || place > Stock) return;
+  Enter(place);
+  if (row != 0) row_ = row;
+  shown_ = true;
+  Settle();
+}
+
 int32_t Cursor::Card() const { return place_ != Stock && row_ != 0 ? game_.T.Cell(row_, place_) : 0; }
 
 void Cursor::Enter(int32_t place) {

@@ -20,6 +20,9 @@ class Cursor {
   bool Key(vcl::TKey key, vcl::TShiftState shift);
   // A mouse press hides the cursor until the next key.
   void Hide() { shown_ = false; }
+  // Shows the cursor on a place, on the card of the given row there (0: the column's last card), as a hint points
+  // at the place its step goes to.
+  void ShowAt(int32_t place, int32_t row);
   bool Shown() const { return shown_; }
 
   int32_t Place() const { return place_; }

@@ -51,7 +51,7 @@ void Game::Mische() {
 
   GameNumber = reply.Chosen;
   Ui.Form->Caption = "Tarmelune " + std::to_string(GameNumber);
-  if (GameActive && result != vcl::TModalResult::mrRetry) {
+  if (GameActive && result != vcl::TModalResult::mrRetry && Counted()) {
     Stats.Losses = Increment(Stats.Losses);
     Ui.Statistik1->Enabled = true;
   }

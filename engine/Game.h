@@ -36,6 +36,8 @@ struct GameUi : TableControls {
   IWindows* Windows = nullptr;
   IClock* Clock = nullptr;
   std::function<void(const std::string& text, RemarkSound sound)> Remark;
+  // A remark that stays until the next press, key or menu choice (a hint's words); a plain remark without it.
+  std::function<void(const std::string& text)> Say;
 };
 
 // The options of the menu as values of the game; the menu's ticks show them.
@@ -158,13 +160,23 @@ class Game : public GameCounters, public Selection, public DragState {
   void Statistik1Click(vcl::TControl* Sender);
 
   // The solver's help. A hint selects the run of the next step as a press on its head would, or says what to do.
-  void ShowHint(const hint::Answer& answer);
+  // Returns the place the step goes to (a column, 11 for the stock) and the row of the card it names there, for
+  // a mark on the table; place 0 when there is nothing to point at.
+  struct HintMark {
+    int32_t place = 0, row = 0;
+  };
+  HintMark ShowHint(const hint::Answer& answer);
+  // The move count of a game the solver played out: it books neither a win nor, when it is given up, a loss.
+  static constexpr int32_t PlayedOutCount = -1;
+  bool Counted() const { return MoveCount != PlayedOutCount; }
   // Plays one step of a line through the actions; false when it does not fit.
   bool PlayStep(const core::Step& step) { return MakeStep(step); }
   // From here the solver plays the game out: it is no longer counted, and its end books neither a win nor a loss.
   void StartPlayOut();
   // The solver has won the game it played out: over, and shown as won.
   void PlayedOut();
+  // Tells the player that a game the solver began to play out no longer counts.
+  void ShowNotCounted() { Say("Vorgespielt: dieses Spiel zählt weder als gewonnen noch als verloren"); }
 
   // The layout switch: ticks the option and lays the whole table out again.
   void engeAuslage1Click(vcl::TControl* Sender);
@@ -208,5 +220,11 @@ class Game : public GameCounters, public Selection, public DragState {
   bool redoing_ = false;
   void Remark(const std::string& text, RemarkSound sound) {
     if (Ui.Remark) Ui.Remark(text, sound);
+  }
+  void Say(const std::string& text) {
+    if (Ui.Say)
+      Ui.Say(text);
+    else
+      Remark(text, RemarkSound::None);
   }
 };

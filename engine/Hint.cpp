@@ -3,8 +3,11 @@
 #include "engine/Hint.h"
 
 #include "core/TableValue.h"
+#include "engine/Cursor.h"
 #include "engine/Game.h"
 #include "solver/Solver.h"
+
+#include <cstddef>
 
 namespace hint {
 
@@ -57,7 +60,7 @@ std::vector<Problem> EarlierProblems(const Game& game, int most) {
 }
 
 Answer Search(const Problem& now, const std::vector<Problem>& earlier, double seconds, const std::atomic<bool>* cancel,
-              uint64_t nodes) {
+              uint64_t nodes, bool reachesDeal) {
   using namespace tarmelune::solver;
   double spent = 0;  // processor time of the searches so far, as they measure it
   // Without a bound of time, each table gets the bound of positions.
@@ -72,6 +75,11 @@ Answer Search(const Problem& now, const std::vector<Problem>& earlier, double se
     return a;
   }
   if (r.verdict != Verdict::NotWinnable) return a;
+  if (earlier.empty()) {
+    a.kind = reachesDeal ? Answer::Lost : Answer::LostHere;
+    return a;
+  }
+  size_t lost = 0;  // earlier tables proven lost
   for (size_t i = 0; i < earlier.size() && more(); ++i) {
     if (cancel && cancel->load()) return a;
     r = Solve(earlier[i], Limits{nodes, left(), cancel});
@@ -83,8 +91,36 @@ Answer Search(const Problem& now, const std::vector<Problem>& earlier, double se
       return a;
     }
     if (r.verdict != Verdict::NotWinnable) return a;
+    ++lost;
   }
+  // Every table back to the deal is proven lost: so is the deal.
+  if (reachesDeal && lost == earlier.size()) a.kind = Answer::Lost;
   return a;
+}
+
+namespace {
+
+// The faces column by column, then how many cards the stock still holds and how many families are removed.
+template <class FaceAt, class Height>
+std::string KeyOf(FaceAt face, Height height, size_t stockLeft, int families) {
+  std::string key;
+  for (int c = 1; c <= 10; ++c) {
+    for (int r = 1; r <= height(c); ++r) key.push_back(static_cast<char>(face(r, c)));
+    key.push_back('|');
+  }
+  return key + std::to_string(stockLeft) + "|" + std::to_string(families);
+}
+
+std::string ValueKey(const core::TableValue& v) {
+  return KeyOf([&v](int r, int c) { return v.Face(r, c); }, [&v](int c) { return v.Height(c); },
+               static_cast<size_t>(v.LastCard() + 1 - v.StockNext), v.FamiliesDone);
+}
+
+}  // namespace
+
+std::string TableKey(const Problem& p) {
+  return KeyOf([&p](int r, int c) { return p.start.Face(r, c); }, [&p](int c) { return p.start.Height(c); },
+               p.stock.size(), p.start.families);
 }
 
 }  // namespace hint
@@ -101,30 +137,43 @@ int32_t Game::CardOfStep(const core::Step& s) const {
   return card != 0 && C(card)->CardValue == s.face ? card : 0;
 }
 
-void Game::ShowHint(const hint::Answer& answer) {
+Game::HintMark Game::ShowHint(const hint::Answer& answer) {
   CancelSelection();
+  if (answer.kind == hint::Answer::Lost) {
+    Say("Dieses Spiel ist nicht zu gewinnen");
+    return {};
+  }
+  if (answer.kind == hint::Answer::LostHere) {
+    Say("Von hier aus nicht zu gewinnen");
+    return {};
+  }
   if (answer.kind == hint::Answer::Nothing || answer.line.empty()) {
-    Remark("Kein Tipp gefunden", RemarkSound::None);
-    return;
+    Say("Kein Tipp gefunden");
+    return {};
   }
   if (answer.kind == hint::Answer::TakeBack) {
     const int n = answer.takeBacks;
-    Remark("Von hier aus nicht zu gewinnen: " + std::to_string(n) + (n == 1 ? " Zug" : " Züge") + " zurücknehmen",
-           RemarkSound::None);
-    return;
+    Say("Von hier aus nicht zu gewinnen: " + std::to_string(n) + (n == 1 ? " Zug" : " Züge") + " zurücknehmen");
+    return {};
   }
   const core::Step& s = answer.line.front();
   switch (s.kind) {
-    case core::Step::Deal: Remark("Tipp: nachlegen", RemarkSound::None); return;
-    case core::Step::Remove: Remark("Tipp: Familie weglegen", RemarkSound::None); return;
+    case core::Step::Deal: Say("Tipp: nachlegen"); return {Cursor::Stock, 0};
+    case core::Step::Remove: {
+      Say("Tipp: Familie in Spalte " + std::to_string(s.from) + " weglegen");
+      const int32_t king = CardOfStep(s);
+      return {s.from, king != 0 ? T.CardPos[king].Row : 0};
+    }
     case core::Step::Move:
       // Selected as a press on its head selects it, so that one click on the target makes the move.
-      if (TakeRun(CardOfStep(s)))
-        Remark("Tipp: auf Spalte " + std::to_string(s.to), RemarkSound::None);
-      else
-        Remark("Kein Tipp gefunden", RemarkSound::None);
-      return;
+      if (TakeRun(CardOfStep(s))) {
+        Say("Tipp: auf Spalte " + std::to_string(s.to));
+        return {s.to, 0};
+      }
+      Say("Kein Tipp gefunden");
+      return {};
   }
+  return {};
 }
 
 bool Game::MakeStep(const core::Step& s) {
@@ -155,7 +204,7 @@ bool Game::MakeStep(const core::Step& s) {
 
 void Game::StartPlayOut() {
   CancelSelection();
-  MoveCount = -1;  // a game the solver plays is no longer counted
+  MoveCount = PlayedOutCount;  // from here the game is no longer counted, whatever ends it
 }
 
 void Game::PlayedOut() {
@@ -176,35 +225,134 @@ void Service::Search(std::function<void(const Answer&)> done) {
   Stop();
   if (!game_.GameActive) return;
   game_.CancelSelection();
+  if (planNumber_ != game_.GameNumber) plan_ = {};
   const tarmelune::solver::Problem now = ProblemOf(game_);
-  std::vector<tarmelune::solver::Problem> earlier = EarlierProblems(game_, 500);
+  int history = 0;
+  for (const HistoryNode* n = game_.Hist.HistoryCur->Prev; n != nullptr; n = n->Prev) ++history;
+  // The tables more recent than the latest one on the plan are worth a search; from that one the plan is known.
+  const int toPlan = TakeBacksToPlan();
+  const int most = toPlan > 0 ? toPlan - 1 : 500;
+  std::vector<tarmelune::solver::Problem> earlier = EarlierProblems(game_, most);
+  // Whether the earliest table searched is the deal: a loaded game's history begins wherever it was saved.
+  const tarmelune::solver::Problem dealt = tarmelune::solver::DealProblem(
+      game_.GameNumber, tarmelune::solver::Options{game_.Options.Extended, game_.Options.DealOnEmpty});
+  const bool reachesDeal = toPlan == 0 && static_cast<int>(earlier.size()) == history &&
+                           TableKey(earlier.empty() ? now : earlier.back()) == TableKey(dealt);
   state_ = State::Searching;
-  runner_->Run([now, earlier = std::move(earlier), seconds = Seconds, nodes = Nodes](
-                   const std::atomic<bool>& cancel) { return hint::Search(now, earlier, seconds, &cancel, nodes); },
-               [this, done = std::move(done)](const Answer& answer) {
-                 state_ = State::Idle;
-                 lastAnswer_ = answer;
-                 done(answer);
-                 if (Answered) Answered();
-               });
+  runner_->Run(
+      [now, earlier, seconds = Seconds, nodes = Nodes, reachesDeal](const std::atomic<bool>& cancel) {
+        return hint::Search(now, earlier, seconds, &cancel, nodes, reachesDeal);
+      },
+      [this, now, earlier, toPlan, done = std::move(done)](const Answer& found) {
+        state_ = State::Idle;
+        Answer answer = found;
+        if (answer.kind == Answer::Line) {
+          Adopt(now, answer.line);
+        } else if (answer.kind == Answer::TakeBack) {
+          Adopt(earlier[static_cast<size_t>(answer.takeBacks - 1)], answer.line);
+        } else if (toPlan > 0) {
+          answer = Answer{};
+          answer.kind = Answer::TakeBack;
+          answer.takeBacks = toPlan;
+          answer.line = {plan_.line.empty() ? core::Step{} : plan_.line.front()};
+        }
+        lastAnswer_ = answer;
+        done(answer);
+        if (Answered) Answered();
+      });
+}
+
+void Service::Adopt(const tarmelune::solver::Problem& from, const std::vector<core::Step>& line) {
+  plan_.line = line;
+  plan_.tables.clear();
+  std::vector<std::vector<uint8_t>> columns(10);
+  for (size_t c = 0; c < 10; ++c)
+    columns[c].assign(from.start.col[c].begin(), from.start.col[c].begin() + from.start.len[c]);
+  core::TableValue v = core::TableValue::Laid(columns, from.stock);
+  v.FamiliesDone = from.start.families;
+  plan_.tables.push_back(ValueKey(v));
+  for (const core::Step& step : line) {
+    v.Apply(step, from.options.extended, from.options.dealOnEmpty);
+    plan_.tables.push_back(ValueKey(v));
+  }
+  planNumber_ = game_.GameNumber;
+}
+
+Answer Service::FromPlan() const {
+  Answer a;
+  if (plan_.line.empty() || planNumber_ != game_.GameNumber) return a;
+  const std::string now = TableKey(ProblemOf(game_));
+  for (size_t i = plan_.line.size(); i-- > 0;) {
+    if (plan_.tables[i] != now) continue;
+    a.kind = Answer::Line;
+    a.line.assign(plan_.line.begin() + static_cast<std::ptrdiff_t>(i), plan_.line.end());
+    return a;
+  }
+  return a;
+}
+
+int Service::TakeBacksToPlan() const {
+  if (plan_.line.empty() || planNumber_ != game_.GameNumber) return 0;
+  const std::vector<tarmelune::solver::Problem> earlier = EarlierProblems(game_, 100'000);
+  for (size_t k = 0; k < earlier.size(); ++k) {
+    const std::string key = TableKey(earlier[k]);
+    for (size_t i = 0; i < plan_.line.size(); ++i)
+      if (plan_.tables[i] == key) return static_cast<int>(k + 1);
+  }
+  return 0;
+}
+
+void Service::Show(const Answer& answer) {
+  const Game::HintMark mark = game_.ShowHint(answer);
+  if (answer.kind == Answer::TakeBack) {
+    takeBacksShown_ = answer.takeBacks;
+    takeBacksAt_ = game_.Hist.HistoryCur;
+  }
+  if (mark.place != 0 && Point) Point(mark.place, mark.row);
 }
 
 void Service::Hint() {
-  Search([this](const Answer& answer) { game_.ShowHint(answer); });
+  Stop();
+  if (!game_.GameActive) return;
+  // F2 again while the answer says to take steps back takes them, as many as it said.
+  if (takeBacksShown_ > 0 && takeBacksAt_ == game_.Hist.HistoryCur) {
+    for (int i = 0; i < takeBacksShown_; ++i) game_.TakeBack();
+  }
+  takeBacksShown_ = 0;
+  game_.CancelSelection();
+  // On the plan, its next step at once, without a search.
+  const Answer known = FromPlan();
+  if (known.kind == Answer::Line) {
+    lastAnswer_ = known;
+    Show(known);
+    return;
+  }
+  Search([this](const Answer& answer) { Show(answer); });
 }
 
 void Service::PlayOut() {
-  Search([this](const Answer& answer) {
+  Stop();
+  if (!game_.GameActive) return;
+  game_.CancelSelection();
+  const auto start = [this](const Answer& answer) {
     if (answer.kind != Answer::Line) {
-      game_.ShowHint(answer);
+      Show(answer);
       return;
     }
     line_ = answer.line;
     next_ = 0;
     game_.StartPlayOut();
+    toldNotCounted_ = false;
     state_ = State::Playing;
     timer_.SetEnabled(true);
-  });
+  };
+  const Answer known = FromPlan();
+  if (known.kind == Answer::Line) {
+    lastAnswer_ = known;
+    start(known);
+    return;
+  }
+  Search(start);
 }
 
 void Service::Tick() {
@@ -218,15 +366,22 @@ void Service::Tick() {
     return;
   }
   if (game_.T.FamiliesDone == 8) {
-    Stop();
+    state_ = State::Idle;
+    timer_.SetEnabled(false);
     game_.PlayedOut();
   }
 }
 
 void Service::Stop() {
   if (state_ == State::Searching) runner_->Cancel();
+  const bool stoppedPlaying = state_ == State::Playing;
   state_ = State::Idle;
   timer_.SetEnabled(false);
+  // Stopped half-way, the game stays as far as it was played, and no longer counts: say so, once.
+  if (stoppedPlaying && !toldNotCounted_ && game_.GameActive) {
+    toldNotCounted_ = true;
+    game_.ShowNotCounted();
+  }
 }
 
 }  // namespace hint

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <functional>
+#include <string>
 #include <vector>
 
 class Game;
@@ -27,6 +28,8 @@ struct Answer {
     Line,      // `line` wins from the table as it stands
     TakeBack,  // nothing wins from here; after `takeBacks` take-backs `line` wins
     Nothing,   // the search found nothing in time (or was cancelled)
+    Lost,      // the deal itself is proven lost: every table back to it is
+    LostHere,  // the table is proven lost, and there is no history to go back through (a loaded game)
   };
   Kind kind = Nothing;
   std::vector<core::Step> line;
@@ -36,8 +39,13 @@ struct Answer {
 // Looks for a winning line from `now`, within `seconds` of processor time in all (0: no bound of time) and at most
 // `nodes` positions a table (0: none; one of the two bounds must be given). When the table is proven lost, the
 // earlier tables are tried in turn with what is left. Safe to run in another thread: it touches only its arguments.
+// `reachesDeal` tells that the last of the earlier tables (or, without any, `now`) is the deal, so that a table
+// proven lost there means the game cannot be won.
 Answer Search(const tarmelune::solver::Problem& now, const std::vector<tarmelune::solver::Problem>& earlier,
-              double seconds, const std::atomic<bool>* cancel = nullptr, uint64_t nodes = 0);
+              double seconds, const std::atomic<bool>* cancel = nullptr, uint64_t nodes = 0, bool reachesDeal = false);
+
+// A table as the plan knows it: the faces of every column, the cards left in the stock and the families removed.
+std::string TableKey(const tarmelune::solver::Problem& p);
 
 // Runs a search away from the window and hands its answer back to the window's thread; the window stays
 // responsive meanwhile. A search started later, or Cancel, stops the one before, whose answer is then dropped.
@@ -89,6 +97,16 @@ class Service {
   uint64_t Nodes = 0;
   // Called when an answer has changed the game outside any event of the window.
   std::function<void()> Answered;
+  // Marks the place a hinted step goes to (a column, or 11 for the stock), on the card in the given row there.
+  std::function<void(int32_t place, int32_t row)> Point;
+
+  // The winning line the hints follow, from the table where it was found, with the table before each of its
+  // steps; empty before the first line of a game.
+  struct Plan {
+    std::vector<core::Step> line;
+    std::vector<std::string> tables;  // tables[i]: the table before line[i]; one more for the won table
+  };
+  const Plan& CurrentPlan() const { return plan_; }
 
  private:
   enum class State { Idle, Searching, Playing };
@@ -102,6 +120,20 @@ class Service {
   Answer lastAnswer_;
   std::vector<core::Step> line_;
   size_t next_ = 0;
+
+  // Takes the line found from this table as the plan.
+  void Adopt(const tarmelune::solver::Problem& from, const std::vector<core::Step>& line);
+  // The step of the plan for the table as it stands, as an answer; Nothing when the table is on no plan.
+  Answer FromPlan() const;
+  // How many take-backs lead to the latest table on the plan; 0 for none within the history.
+  int TakeBacksToPlan() const;
+  void Show(const Answer& answer);
+  Plan plan_;
+  int32_t planNumber_ = 0;  // the game the plan belongs to
+  // The take-back answer on show, and the history's end it was given for: F2 again takes the steps back.
+  int takeBacksShown_ = 0;
+  const void* takeBacksAt_ = nullptr;
+  bool toldNotCounted_ = false;
 };
 
 }  // namespace hint

@@ -221,7 +221,7 @@ void Game::TakeOverGame(const SaveContent& f) {
 }
 
 int Game::FormClose() {
-  if (!Options.SaveOnExit && GameActive && Stats.Losses < INT32_MAX) Stats.Losses += 1;
+  if (!Options.SaveOnExit && GameActive && Counted() && Stats.Losses < INT32_MAX) Stats.Losses += 1;
   return WriteAtClose();
 }
 

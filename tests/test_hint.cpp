@@ -2,6 +2,7 @@
 // tables before the recorded steps, and the playing out of a game that books nothing.
 #include "core/TableValue.h"
 #include "engine/Hint.h"
+#include "solver/Board.h"
 #include "solver/Solver.h"
 #include "tests/TableOracle.h"
 #include "tests/TestSupport.h"
@@ -47,7 +48,7 @@ void FollowHint(TestTable& t, const core::Step& s) {
       ASSERT_TRUE(t.G().PlayStep(s));
       return;
     case core::Step::Remove:
-      ASSERT_EQ(t.form->Bemerkung->Caption, "Tipp: Familie weglegen");
+      ASSERT_EQ(t.form->Bemerkung->Caption, "Tipp: Familie in Spalte " + std::to_string(s.from) + " weglegen");
       ASSERT_TRUE(t.G().PlayStep(s));
       return;
   }
@@ -317,6 +318,102 @@ TEST(TableValue, MakesStepsAsTheGameDoes) {
     }
   }
   EXPECT_GT(steps, 4000);
+}
+
+// Presses F2 and does what it says, with the keys the hint leaves ready: the cursor stands where the step goes,
+// so Enter makes a move or a deal and Shift+Enter removes a family; "take back" is answered by F2 again.
+// Returns false when the hint had nothing to say.
+bool FollowF2(TestTable& t) {
+  t.form->Tipp1->Click();
+  const std::string words = t.form->Bemerkung->Caption;
+  if (words.rfind("Tipp: Familie", 0) == 0) return t.form->KeyDown(vcl::TKey::Enter, vcl::ssShift);
+  if (words.rfind("Tipp: ", 0) == 0) return t.form->KeyDown(vcl::TKey::Enter, 0);
+  if (words.rfind("Von hier aus nicht zu gewinnen: ", 0) == 0) {
+    t.form->Tipp1->Click();
+    return true;
+  }
+  return false;
+}
+
+// Following F2 alone wins: from the deal, and after the player left the hint's line for random steps of their own
+// (the hint then finds a line from there or sends the player back to the line). Each F2 on the plan answers
+// without a search, so no two hints can undo each other.
+TEST(Hint, FollowingF2AloneWinsTheGame) {
+  const struct {
+    int32_t number;
+    int randomSteps;
+  } cases[] = {{17, 0}, {4711, 0}, {713, 0}, {-125, 0}, {28262, 0}, {4, 20}, {12, 60}, {21, 150}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("game " + std::to_string(c.number) + " after " + std::to_string(c.randomSteps) + " steps");
+    TestTable t;
+    BoundByPositions(t);
+    t.Deal(c.number);
+    if (c.randomSteps > 0) {
+      ASSERT_TRUE(FollowF2(t)) << "the first hint";
+    }
+    uint32_t seed = static_cast<uint32_t>(c.number) * 2654435761u;
+    for (int i = 0; i < c.randomSteps; ++i) {
+      const Problem now = hint::ProblemOf(t.G());
+      tarmelune::solver::MoveList legal;
+      tarmelune::solver::GenerateMoves(now.start, now, tarmelune::solver::Breadth::All, legal);
+      if (legal.moves.empty()) break;
+      seed = seed * 1103515245u + 12345u;
+      ASSERT_TRUE(t.G().MakeStep(tarmelune::solver::StepOf(now.start, legal.moves[(seed >> 8) % legal.moves.size()])));
+    }
+    int presses = 0;
+    while (t.T().FamiliesDone < 8 && presses < 2000) {
+      ASSERT_TRUE(FollowF2(t)) << "after " << presses << " presses: " << t.form->Bemerkung->Caption;
+      ++presses;
+    }
+    EXPECT_EQ(t.T().FamiliesDone, 8);
+    EXPECT_EQ(t.G().Stats.Wins, 1) << "the player's own win";
+  }
+}
+
+// A hint's words stay as long as its selection, past the remark line's three seconds, and go with the next press;
+// the cursor's ring marks the column the run goes to.
+TEST(Hint, TheWordsStayWithTheSelection) {
+  TestTable t;
+  BoundByPositions(t);
+  t.Deal(17);
+  t.form->Tipp1->Click();
+  const hint::Answer& a = t.form->Hints->LastAnswer();
+  ASSERT_EQ(a.kind, hint::Answer::Line);
+  ASSERT_EQ(a.line.front().kind, core::Step::Move);
+  const std::string words = "Tipp: auf Spalte " + std::to_string(a.line.front().to);
+  t.timer.Advance(10'000, t.form->Timer1);
+  EXPECT_EQ(t.form->Bemerkung->Caption, words);
+  EXPECT_GT(t.G().SelectedCard, 0);
+  EXPECT_TRUE(t.form->KeyCursor->Shown());
+  EXPECT_EQ(t.form->KeyCursor->Place(), a.line.front().to);
+  t.Click(3, 540);  // the bare table: the selection stays, the words go
+  EXPECT_EQ(t.form->Bemerkung->Caption, "");
+  EXPECT_GT(t.G().SelectedCard, 0);
+  EXPECT_FALSE(t.form->KeyCursor->Shown());
+}
+
+// From the moment F3 is pressed the game counts neither as won nor as lost: stopped by the player (who is told
+// once), then a new deal; or the program closed meanwhile, as by a signal.
+TEST(PlayOut, AStoppedPlayOutCostsNothing) {
+  for (const bool closed : {false, true}) {
+    SCOPED_TRACE(closed ? "closed meanwhile" : "stopped, then a new deal");
+    ScratchDir dir;
+    TestTable t;
+    BoundByPositions(t);
+    t.Deal(17);
+    t.form->Lsungvorspielen1->Click();
+    t.playTimer.Advance(400 * 5, t.form->PlayTimer);
+    if (closed) {
+      t.form->FormClose(TTarmelune::CloseBy::Outside);
+    } else {
+      t.form->Hints->Stop();
+      EXPECT_EQ(t.form->Bemerkung->Caption, "Vorgespielt: dieses Spiel zählt weder als gewonnen noch als verloren");
+      t.form->Hints->Stop();
+      t.Deal(18);
+    }
+    EXPECT_EQ(t.G().Stats.Losses, 0);
+    EXPECT_EQ(t.G().Stats.Wins, 0);
+  }
 }
 
 }  // namespace
