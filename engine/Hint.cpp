@@ -239,6 +239,7 @@ void Service::Search(std::function<void(const Answer&)> done) {
   const bool reachesDeal = toPlan == 0 && static_cast<int>(earlier.size()) == history &&
                            TableKey(earlier.empty() ? now : earlier.back()) == TableKey(dealt);
   state_ = State::Searching;
+  ++searches_;
   runner_->Run(
       [now, earlier, seconds = Seconds, nodes = Nodes, reachesDeal](const std::atomic<bool>& cancel) {
         return hint::Search(now, earlier, seconds, &cancel, nodes, reachesDeal);

@@ -107,6 +107,8 @@ class Service {
     std::vector<std::string> tables;  // tables[i]: the table before line[i]; one more for the won table
   };
   const Plan& CurrentPlan() const { return plan_; }
+  // How many searches the service has started: a hint answered from the plan starts none.
+  int Searches() const { return searches_; }
 
  private:
   enum class State { Idle, Searching, Playing };
@@ -134,6 +136,7 @@ class Service {
   int takeBacksShown_ = 0;
   const void* takeBacksAt_ = nullptr;
   bool toldNotCounted_ = false;
+  int searches_ = 0;
 };
 
 }  // namespace hint
