@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -24,32 +26,50 @@ void BM_SolveDeal(benchmark::State& state) {
 BENCHMARK(BM_SolveDeal)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 // Hard deals: the fifty that took the most processor time to win when the verdict table's unknowns (at 150,000
-// positions) from -32768 to -17346 were solved again at the default limit, and 5150, still unknown at that limit. Each
-// is solved once at the default limit; the counters give the median and the worst processor seconds of one deal and how
-// many were won.
+// positions) from -32768 to -17346 were solved again at the old default limit of 2,000,000 positions, and 5150,
+// unknown at that limit.
 const std::vector<int32_t> kHard = {
     -32653, -32466, -32258, -32097, -31982, -31912, -31765, -31246, -31214, -31170, -30989, -30723, -30441,
     -30350, -30349, -30219, -29250, -29141, -28843, -28631, -28245, -28020, -27638, -27577, -27065, -26684,
     -26572, -26370, -26252, -26138, -25954, -25624, -25571, -25285, -24578, -24289, -24091, -23626, -22589,
     -21544, -21411, -21246, -21224, -21102, -20588, -20587, -20533, -20384, -17684, -17523, 5150};
 
-void BM_SolveHardDeals(benchmark::State& state) {
+// The hardest wins of the whole verdict table: the 26 that an earlier solver (the table of commit 343f0cb) left
+// unknown at 20,000,000 positions, and of the other 398 it had left unknown at 2,000,000 the 24 that the solver
+// of the current table (64062b3) took longest to win at 20,000,000.
+const std::vector<int32_t> kHardest = {
+    -31782, -30841, -30497, -30285, -28514, -27296, -25084, -24857, -24704, -21145, -20516, -19771, -19297,
+    -18786, -18455, -17022, -13388, -12379, -8772, -7305, -3599, -2892, -2563, -1688, -945, 984, 1921, 3262,
+    5150, 9303, 9754, 10024, 10750, 11190, 16325, 16532, 16830, 17412, 18011, 18098, 18683, 21102, 23593, 24032,
+    24536, 24914, 25637, 26634, 30996, 32356};
+
+// Each deal is solved once at the default limit; the counters give how many were won, the median and the worst
+// processor seconds of one deal, and the peak memory of the process (MB, the most over all of its deals).
+void SolveAll(benchmark::State& state, const std::vector<int32_t>& numbers) {
   std::vector<double> seconds;
   int64_t won = 0;
   for (auto _ : state) {
-    for (int32_t n : kHard) {
+    for (int32_t n : numbers) {
       const Result r = Solve(DealProblem(n, {}), Limits{});
       seconds.push_back(r.seconds);
       won += r.verdict == Verdict::Winnable;
     }
   }
   std::sort(seconds.begin(), seconds.end());
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
   state.counters["median_s"] = seconds[seconds.size() / 2];
   state.counters["worst_s"] = seconds.back();
   state.counters["won"] = static_cast<double>(won);
   state.counters["deals"] = static_cast<double>(seconds.size());
+  state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
+
+void BM_SolveHardDeals(benchmark::State& state) { SolveAll(state, kHard); }
 BENCHMARK(BM_SolveHardDeals)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_SolveHardestOfTable(benchmark::State& state) { SolveAll(state, kHardest); }
+BENCHMARK(BM_SolveHardestOfTable)->Unit(benchmark::kSecond)->Iterations(1);
 
 void BM_GenerateMoves(benchmark::State& state) {
   const Problem p = DealProblem(17, {state.range(0) != 0, false});

@@ -1,5 +1,6 @@
-// The searches: stage by stage between stock deals, guided by a score of the table; a beam over all stages at
-// once; and an exhaustive walk over every reachable position, which alone may call a position lost.
+// The searches: stage by stage between stock deals and a beam over all stages at once, both guided by a score of
+// the table, the beam tried afresh again and again with seeded values; and an exhaustive walk over every reachable
+// position, which alone may call a position lost.
 #include "solver/Solver.h"
 
 #include "solver/Replay.h"
@@ -238,13 +239,24 @@ class StagedSearch {
 // stopped.
 class BeamSearch {
  public:
-  // The beam's set of tables seen stops growing at 4 GB (about 270 million tables) and forgets from then on.
-  static constexpr size_t kBeamSlots = size_t{1} << 29;
+  BeamSearch(const Problem& p, Budget& budget) : p_(p), budget_(budget) {}
 
-  BeamSearch(const Problem& p, Budget& budget, uint32_t vary) : p_(p), budget_(budget), vary_(vary) {
-    nodes_.push_back(Node{-1, Move{}});
-    seen_.Insert(KeyOf(p.start, p).a);
-    beam_.Add(p.start, 0);
+  // Starts a try afresh from the start, with the values moved by `vary` (0: the plain values) and `slots` in its
+  // set of seen tables, which forgets old tables beyond them (see KeySet). The memory of the last try is kept for
+  // this one: tries of a few million positions that each took their own would leave the heap in pieces.
+  void Restart(uint32_t vary, size_t slots) {
+    vary_ = vary;
+    quota_ = kQuota;
+    nodes_.clear();
+    aside_.clear();
+    found_.clear();
+    beam_.clear();
+    spare_.clear();
+    next_ = 0;
+    seen_.Reset(slots);
+    nodes_.emplace_back(-1, Move{});
+    seen_.Insert(KeyOf(p_.start, p_).a);
+    beam_.Add(p_.start, 0);
   }
 
   // Searches until a line wins (true), the budget's cap ends or no table is left to try.
@@ -262,33 +274,58 @@ class BeamSearch {
       Board& b = work_;
       beam_.Get(next_, b);
       GenerateMoves(b, p_, Breadth::Focused, moves_);
+      // The new tables' fingerprints first, with their slots of the set of seen tables fetched ahead, then the
+      // look-ups: at millions of tables nearly every look-up misses the cache, and the misses of one table's
+      // steps overlap this way instead of following one another.
+      batch_.clear();
       for (Move m : moves_.moves) {
         Apply(b, m, p_);
         budget_.Spend();
         if (p_.Won(b)) {
-          PathTo(nodes_, beam_.node[next_], line);
+          PathTo(beam_.node[next_], line);
           line.push_back(m);
           return true;
         }
         const uint64_t key = KeyOf(b, p_).a;
-        if (seen_.Insert(key)) found_.push_back(Found{Value(b, key), static_cast<int32_t>(next_), b.stockPos, m});
+        seen_.Prefetch(key);
+        batch_.push_back(Fresh{key, Found{Value(b, key), static_cast<int32_t>(next_), b.stockPos, m}});
         Undo(b, m, p_);
       }
+      for (const Fresh& f : batch_)
+        if (seen_.Insert(f.key)) found_.push_back(f.found);
       ++next_;
     }
     return false;
   }
 
  private:
+  // A table of the search tree: its parent (-1 at the root) and the move that led to it, packed into 32 bits, as
+  // a long try keeps millions of them.
   struct Node {
     int32_t parent;
-    Move move;
+    uint32_t move;
+    Node(int32_t parent, const Move& m)
+        : parent(parent), move(m.kind | m.from << 2 | m.to << 6 | static_cast<uint32_t>(m.count) << 10) {}
+    Move Unpacked() const {
+      return Move{static_cast<Step::Kind>(move & 3), static_cast<uint8_t>(move >> 2 & 15),
+                  static_cast<uint8_t>(move >> 6 & 15), static_cast<uint8_t>(move >> 10), 0};
+    }
   };
+  // The steps from the start to node i.
+  void PathTo(int32_t i, std::vector<Move>& path) const {
+    path.clear();
+    for (; nodes_[i].parent >= 0; i = nodes_[i].parent) path.push_back(nodes_[i].Unpacked());
+    std::reverse(path.begin(), path.end());
+  }
   struct Found {
     float value;
     int32_t from;  // in the beam
     uint8_t stage;
     Move move;
+  };
+  struct Fresh {
+    uint64_t key;
+    Found found;
   };
   struct Aside {
     float value;
@@ -304,15 +341,38 @@ class BeamSearch {
   };
   const Problem& p_;
   Budget& budget_;
-  uint32_t vary_;
-  size_t quota_ = 16;
-  std::vector<Node> nodes_;
-  KeySet seen_{kBeamSlots};
+  static constexpr size_t kQuota = 16;
+  uint32_t vary_ = 0;
+  size_t quota_ = kQuota;
+  // In blocks, so that a tree of millions of tables never needs one large block and a copy of it to grow.
+  class Tree {
+   public:
+    void clear() { used_ = 0; }
+    size_t size() const { return used_; }
+    const Node& operator[](size_t i) const { return blocks_[i >> kShift][i & kMask]; }
+    void emplace_back(int32_t parent, const Move& m) {
+      if ((used_ >> kShift) == blocks_.size()) blocks_.emplace_back().reserve(kMask + 1);
+      std::vector<Node>& block = blocks_[used_ >> kShift];
+      if ((used_ & kMask) < block.size())
+        block[used_ & kMask] = Node(parent, m);
+      else
+        block.emplace_back(parent, m);
+      ++used_;
+    }
+
+   private:
+    static constexpr size_t kShift = 16, kMask = (size_t{1} << kShift) - 1;
+    std::vector<std::vector<Node>> blocks_;
+    size_t used_ = 0;
+  };
+  Tree nodes_;
+  KeySet seen_;
   PackedTables beam_;
   PackedTables spare_;  // the level before, kept for its memory: a wide beam is megabytes of tables
   Board work_;
   size_t next_ = 0;  // the next table of the beam to expand
   std::vector<Found> found_;
+  std::vector<Fresh> batch_;
   std::vector<Aside> aside_;
   MoveList moves_;
 
@@ -334,7 +394,7 @@ class BeamSearch {
       const Found& f = found_[k];
       inStage = k > 0 && found_[k - 1].stage == f.stage ? inStage + 1 : 0;
       if (inStage >= 2 * quota_) continue;
-      nodes_.push_back(Node{beam_.node[f.from], f.move});
+      nodes_.emplace_back(beam_.node[f.from], f.move);
       const auto node = static_cast<int32_t>(nodes_.size() - 1);
       if (inStage < quota_) {
         if (unpacked != f.from) beam_.Get(f.from, work_);
@@ -357,22 +417,22 @@ class BeamSearch {
     if (aside_.empty()) return false;
     quota_ *= 2;
     std::sort(aside_.begin(), aside_.end(), StageThenBest{});
-    std::vector<Aside> rest;
+    // The tables left aside move up in place: a second list of millions of them would double the memory.
     std::vector<Move> path;
-    size_t inStage = 0;
+    size_t inStage = 0, kept = 0;
     for (size_t k = 0; k < aside_.size(); ++k) {
-      const Aside& a = aside_[k];
+      const Aside a = aside_[k];
       inStage = k > 0 && aside_[k - 1].stage == a.stage ? inStage + 1 : 0;
       if (inStage >= quota_) {
-        rest.push_back(a);
+        aside_[kept++] = a;
         continue;
       }
       work_ = p_.start;
-      PathTo(nodes_, a.node, path);
+      PathTo(a.node, path);
       for (Move m : path) Apply(work_, m, p_);
       beam_.Add(work_, a.node);
     }
-    aside_.swap(rest);
+    aside_.resize(kept);
     next_ = 0;
     return true;
   }
@@ -422,60 +482,94 @@ namespace {
 // - under the plain rules, a position where no Queen can ever come free (see QueensLocked) is lost and not
 //   searched further.
 // Every legal step is tried, a family's removal among them, so removing a family is never forced.
-Walk ExhaustExact(const Problem& p, Budget& budget, std::vector<Move>& line) {
+// The walk keeps its place between calls, so that Solve can hand it more work in turns; each call goes on where
+// the last one stopped.
+class ExhaustiveWalk {
+ public:
+  explicit ExhaustiveWalk(const Problem& p) : p_(p), plain_(!p.options.extended), b_(p.start) {}
+
+  // Beyond this many bytes of stored positions (or what it holds already, if more) the walk stops for good, its
+  // verdict open.
+  void Bound(size_t maxBytes) { maxBytes_ = std::max(maxBytes, Bytes()); }
+
+  Walk Run(Budget& budget, std::vector<Move>& line) {
+    if (!started_) {
+      started_ = true;
+      if (p_.Won(b_)) {
+        line.clear();
+        return Walk::Won;
+      }
+      if (QueensLocked(b_, p_)) done_ = true;
+      if (done_) return Walk::Exhausted;
+      Insert();
+      Expand(Move{});
+    }
+    if (done_) return Walk::Exhausted;
+    while (!frames_.empty()) {
+      if (full_ || Bytes() > maxBytes_) {
+        full_ = true;
+        return Walk::Stopped;
+      }
+      Frame& f = frames_.back();
+      if (f.next == f.end) {
+        arena_.resize(f.begin);
+        if (frames_.size() > 1) Undo(b_, f.applied, p_);
+        frames_.pop_back();
+        continue;
+      }
+      Move m = arena_[f.next++];
+      Apply(b_, m, p_);
+      if (!budget.Spend()) {
+        // Taken back untried, so that the next call starts with it.
+        Undo(b_, m, p_);
+        --f.next;
+        return Walk::Stopped;
+      }
+      if (p_.Won(b_)) {
+        line.clear();
+        for (size_t i = 1; i < frames_.size(); ++i) line.push_back(frames_[i].applied);
+        line.push_back(m);
+        Undo(b_, m, p_);
+        return Walk::Won;
+      }
+      if (!Insert() || QueensLocked(b_, p_)) {
+        Undo(b_, m, p_);
+        continue;
+      }
+      Expand(m);
+    }
+    done_ = true;
+    return Walk::Exhausted;
+  }
+
+  size_t Bytes() const { return visited_.Bytes() + arena_.capacity() * sizeof(Move); }
+
+ private:
   struct Frame {
     Move applied;
     uint32_t begin, end, next;
   };
-  const bool plain = !p.options.extended;
-  StateSet visited;
-  std::vector<Move> arena;
-  std::vector<Frame> frames;
-  MoveList ml;
-  Board b = p.start;
-  if (p.Won(b)) {
-    line.clear();
-    return Walk::Won;
+  const Problem& p_;
+  const bool plain_;
+  Board b_;
+  size_t maxBytes_ = SIZE_MAX;
+  bool started_ = false, done_ = false, full_ = false;
+  StateSet visited_;
+  std::vector<Move> arena_;
+  std::vector<Frame> frames_;
+  MoveList ml_;
+
+  bool Insert() {
+    visited_.Pack(b_, plain_ && p_.StockEmpty(b_));
+    return visited_.InsertPacked();
   }
-  auto lost = [&] { return QueensLocked(b, p); };
-  if (lost()) return Walk::Exhausted;
-  auto insert = [&] {
-    visited.Pack(b, plain && p.StockEmpty(b));
-    return visited.InsertPacked();
-  };
-  insert();
-  auto expand = [&](const Move& applied) {
-    GenerateMoves(b, p, plain ? Breadth::Canonical : Breadth::All, ml);
-    const auto begin = static_cast<uint32_t>(arena.size());
-    arena.insert(arena.end(), ml.moves.begin(), ml.moves.end());
-    frames.push_back(Frame{applied, begin, static_cast<uint32_t>(arena.size()), begin});
-  };
-  expand(Move{});
-  while (!frames.empty()) {
-    Frame& f = frames.back();
-    if (f.next == f.end) {
-      arena.resize(f.begin);
-      if (frames.size() > 1) Undo(b, f.applied, p);
-      frames.pop_back();
-      continue;
-    }
-    Move m = arena[f.next++];
-    Apply(b, m, p);
-    if (!budget.Spend()) return Walk::Stopped;
-    if (p.Won(b)) {
-      line.clear();
-      for (size_t i = 1; i < frames.size(); ++i) line.push_back(frames[i].applied);
-      line.push_back(m);
-      return Walk::Won;
-    }
-    if (!insert() || lost()) {
-      Undo(b, m, p);
-      continue;
-    }
-    expand(m);
+  void Expand(const Move& applied) {
+    GenerateMoves(b_, p_, plain_ ? Breadth::Canonical : Breadth::All, ml_);
+    const auto begin = static_cast<uint32_t>(arena_.size());
+    arena_.insert(arena_.end(), ml_.moves.begin(), ml_.moves.end());
+    frames_.push_back(Frame{applied, begin, static_cast<uint32_t>(arena_.size()), begin});
   }
-  return Walk::Exhausted;
-}
+};
 
 // Cards leave the game only as complete families, King to Ace of one suit, so a position whose cards (on the table
 // and in the stock) are not a number of whole families can never be cleared, whatever is played.
@@ -528,49 +622,98 @@ Result Finish(const Problem& problem, const Budget& budget, Result r, std::vecto
 
 }  // namespace
 
+namespace {
+
+// The exhaustive walk's store and the beam's set of seen tables (8 MB) at the default limit; a larger limit of
+// positions allows them more in proportion.
+constexpr size_t kWalkBytes = size_t{3} << 20, kTrySlots = size_t{1} << 21;
+// A beam's try is a million positions times the Luby sequence, at most two million at the default limit: on the
+// hardest deals of the verdict table shorter tries won less often (a narrow beam needs some hundred thousand
+// positions only to reach the last stock stage), and longer ones won no more for the work.
+constexpr uint64_t kTryUnit = 1'000'000, kStagedTurn = 100'000;
+
+// The Luby sequence 1, 1, 2, 1, 1, 2, 4, 1, 1, 2, ... (i from 1): the lengths of restarts that waste at most a
+// logarithmic factor against the best fixed length, whatever the spread of the work a try needs.
+uint64_t Luby(uint64_t i) {
+  for (;;) {
+    int k = 1;
+    while (((uint64_t{1} << k) - 1) < i) ++k;
+    if (i == (uint64_t{1} << k) - 1) return uint64_t{1} << (k - 1);
+    i -= (uint64_t{1} << (k - 1)) - 1;
+  }
+}
+
+// The seed of the beam's k-th try (k from 0): the first is the caller's (0 for the plain values), the others drawn
+// from it, never 0.
+uint32_t TrySeed(uint32_t vary, uint64_t k) {
+  if (k == 0) return vary;
+  uint64_t z = (uint64_t{vary} << 32 | k) * 0x9E3779B97F4A7C15ull;
+  z ^= z >> 29;
+  const auto seed = static_cast<uint32_t>(z >> 32);
+  return seed ? seed : 1;
+}
+
+}  // namespace
+
 Result Solve(const Problem& problem, const Limits& limits) {
   Budget budget(limits);
   Result r;
   std::vector<Move> moves;
+  auto settle = [&](Verdict v) {
+    r.verdict = v;
+    r.nodes = budget.nodes;
+    r.seconds = budget.Seconds();
+    return r;
+  };
+  if (!CardsMakeFamilies(problem)) return settle(Verdict::NotWinnable);
   // A short exhaustive walk first, of a fixed size: a position with few possibilities is settled either way before
-  // the guided searches.
+  // the guided searches. It goes on later in small turns, within a bound of memory that grows with the work a
+  // caller allows, so that a position lost within a few hundred thousand positions is still said to be lost.
+  const uint64_t scale = std::max<uint64_t>(1, limits.nodes / kDefaultNodes);
+  ExhaustiveWalk walk(problem);
   budget.CapAfter(kFirstWalk);
-  const Walk w = ExhaustExact(problem, budget, moves);
+  Walk w = walk.Run(budget, moves);
   budget.Uncap();
   if (w == Walk::Won) return Finish(problem, budget, r, moves);
-  if (w == Walk::Exhausted) {
-    r.verdict = Verdict::NotWinnable;
-  } else {
-    // The beam and the staged search take turns with doubling shares of the work, the beam with four times the
-    // staged search's share (it wins far more of the hard deals); the beam goes on where it stopped, the staged
-    // search widens and starts afresh each turn.
-    BeamSearch beam(problem, budget, limits.vary);
-    bool beamLeft = true;
-    uint64_t share = 100'000;
-    for (int round = 0; !budget.Spent(); ++round, share = std::min<uint64_t>(2 * share, 1ull << 40)) {
-      budget.CapAfter(share);
-      StagedSearch staged(problem, budget, std::min(2000 << std::min(round, 13), 1 << 24), 2 + round);
-      if (staged.Run(moves)) return Finish(problem, budget, r, moves);
-      const bool stagedComplete = staged.Complete();
-      if (beamLeft) {
-        budget.CapAfter(4 * share);
-        if (beam.Run(moves)) return Finish(problem, budget, r, moves);
-        beamLeft = budget.Out();  // otherwise it has tried every table it could reach
-      }
-      // Both have seen all that their focused steps reach, and another turn would spend nothing new: the rest of
-      // the work goes to the exhaustive walk, which tries every step.
-      if (!beamLeft && stagedComplete) break;
-    }
-    budget.Uncap();
-    if (!budget.Spent()) {
-      const Walk rest = ExhaustExact(problem, budget, moves);
-      if (rest == Walk::Won) return Finish(problem, budget, r, moves);
-      if (rest == Walk::Exhausted) r.verdict = Verdict::NotWinnable;
+  if (w == Walk::Exhausted) return settle(Verdict::NotWinnable);
+  walk.Bound(kWalkBytes * scale);
+  // Three short turns of the staged search, of 100,000, 200,000 and 400,000 positions: it wins most deals within
+  // them, far sooner than a beam, whose strength is the deals that need millions.
+  for (int round = 0; round < 3; ++round) {
+    budget.CapAfter(kStagedTurn << round);
+    StagedSearch staged(problem, budget, 2000 << round, 2 + round);
+    if (staged.Run(moves)) return Finish(problem, budget, r, moves);
+  }
+  // Then fresh beams, each with values moved by a seed of its own, in tries of Luby lengths: how much work a beam
+  // needs to win a hard deal varies wildly with the small reorderings a seed makes, so several tries win far
+  // sooner than one beam that is only given more. Each try starts afresh, so that memory is that of the longest
+  // try; its set of seen tables is bounded and forgets beyond the bound. Before each try the exhaustive walk goes
+  // on for a sixteenth of the try's work.
+  const size_t maxSlots = std::min<size_t>(kTrySlots * scale, size_t{1} << 29);
+  BeamSearch beam(problem, budget);
+  for (uint64_t k = 0; !budget.Spent(); ++k) {
+    const uint64_t share = kTryUnit * std::min<uint64_t>(Luby(k + 1), 2 * scale);
+    budget.CapAfter(share / 16);
+    w = walk.Run(budget, moves);
+    if (w == Walk::Won) return Finish(problem, budget, r, moves);
+    if (w == Walk::Exhausted) return settle(Verdict::NotWinnable);
+    budget.CapAfter(share);
+    size_t slots = 1 << 6;
+    while (slots < maxSlots && slots < 2 * share) slots *= 2;
+    beam.Restart(TrySeed(limits.vary, k), slots);
+    if (beam.Run(moves)) return Finish(problem, budget, r, moves);
+    if (!budget.Out()) {
+      // The beam has tried every table its steps reach (short of a rare table its set of 32-bit fingerprints took
+      // for seen), and another seed would only reorder them: the rest of the work goes to the exhaustive walk,
+      // which tries every step.
+      budget.Uncap();
+      w = walk.Run(budget, moves);
+      if (w == Walk::Won) return Finish(problem, budget, r, moves);
+      if (w == Walk::Exhausted) return settle(Verdict::NotWinnable);
+      break;
     }
   }
-  r.nodes = budget.nodes;
-  r.seconds = budget.Seconds();
-  return r;
+  return settle(Verdict::Unknown);
 }
 
 Result Prove(const Problem& problem, const Limits& limits) {
@@ -581,7 +724,8 @@ Result Prove(const Problem& problem, const Limits& limits) {
     r.verdict = Verdict::NotWinnable;
     return r;
   }
-  const Walk w = ExhaustExact(problem, budget, moves);
+  ExhaustiveWalk walk(problem);
+  const Walk w = walk.Run(budget, moves);
   if (w == Walk::Won) return Finish(problem, budget, r, moves);
   if (w == Walk::Exhausted) r.verdict = Verdict::NotWinnable;
   r.nodes = budget.nodes;

@@ -19,11 +19,13 @@ struct Limits {
   double seconds = 0.0;  // processor time of the solving thread
   // Set from another thread to stop the search soon; the verdict is then Unknown.
   const std::atomic<bool>* cancel = nullptr;
-  // Not 0: the beam's value of each table is moved by a small amount drawn from the table and this seed, for
-  // another try at a deal that the plain search does not win. The same seed gives the same search.
+  // The seed of the beam's first try (0: the plain values; see Solve), from which the seeds of its later tries are
+  // drawn: another search at a deal that the plain one does not win. The same seed gives the same search.
   uint32_t vary = 0;
 };
-constexpr uint64_t kDefaultNodes = 2'000'000;
+// About 7 s of processor time on the machine the verdict table was made on: enough for all but three of the 50
+// hardest wins of the table.
+constexpr uint64_t kDefaultNodes = 20'000'000;
 // Positions of the short exhaustive walk that Solve starts with.
 constexpr uint64_t kFirstWalk = 50'000;
 

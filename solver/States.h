@@ -105,21 +105,34 @@ class StateSet {
   }
 };
 
-// A set of non-zero 64-bit keys (fingerprints of tables) by open addressing. It starts small and doubles as it
-// fills: a search makes many sets (two for every stage it enters), and most of them stay small. Given a bound, it
-// stops growing at that many slots; from then on a key not found within a short probe takes the place of the key
-// at its home slot, so that a very long search keeps its memory bounded and only forgets some of the tables it
-// passed long ago. Below the bound it is exact.
+// A set of fingerprints of tables by open addressing, each kept in 32 bits. It starts small and doubles as it
+// fills: a search makes many sets (two for every stage it enters), and most of them stay small; a growing set
+// keeps a fold of the key, so that a wrong "seen" comes once in some thousand tables at millions of them, which
+// only drops a table from a search that is a heuristic anyway. A set given its size at once (Reset) never grows,
+// finds a key's slot from the key's low bits and keeps its high 32 bits, so that it tells keys apart by about 50
+// bits. Given a bound, a set stops growing at that many slots; from then on a key not found within a probe takes
+// the place of the key at its home slot, so that a very long search keeps its memory bounded and only forgets
+// some of the tables it passed long ago. Below the bound it forgets nothing.
 class KeySet {
  public:
   explicit KeySet(size_t maxSlots = 0) : max_(maxSlots ? maxSlots : SIZE_MAX) { slots_.assign(1 << 6, 0); }
-  // True when k was not in the set (or has been forgotten).
-  bool Insert(uint64_t k) {
-    if (k == 0) k = 1;
-    if (2 * (size_ + 1) > slots_.size() && slots_.size() < max_) Grow();
-    const size_t mask = slots_.size() - 1;
+  // Empties the set and takes all of its `slots` at once (a power of two): it never grows, and a set used again
+  // for the same size keeps its memory.
+  void Reset(size_t slots) {
+    slots_.assign(slots, 0);
+    max_ = slots;
+    size_ = 0;
+    fixed_ = true;
+  }
+  // Asks the processor to fetch the key's home slot, for an Insert soon after.
+  void Prefetch(uint64_t key) const { __builtin_prefetch(&slots_[Home(key, Kept(key))]); }
+  // True when the key was not in the set (or has been forgotten).
+  bool Insert(uint64_t key) {
+    if (!fixed_ && 2 * (size_ + 1) > slots_.size() && slots_.size() < max_) Grow();
+    const uint32_t k = Kept(key);
+    const size_t mask = slots_.size() - 1, home = Home(key, k);
     const bool full = slots_.size() >= max_;
-    for (size_t i = k & mask, probes = 0;; i = (i + 1) & mask, ++probes) {
+    for (size_t i = home, probes = 0;; i = (i + 1) & mask, ++probes) {
       if (slots_[i] == k) return false;
       if (slots_[i] == 0) {
         slots_[i] = k;
@@ -127,7 +140,7 @@ class KeySet {
         return true;
       }
       if (full && probes == kProbes) {
-        slots_[k & mask] = k;
+        slots_[home] = k;
         return true;
       }
     }
@@ -137,13 +150,20 @@ class KeySet {
 
  private:
   static constexpr size_t kProbes = 16;
-  std::vector<uint64_t> slots_;
+  std::vector<uint32_t> slots_;
   size_t max_;
   size_t size_ = 0;
+  bool fixed_ = false;
+
+  uint32_t Kept(uint64_t key) const {
+    const auto k = static_cast<uint32_t>(fixed_ ? key >> 32 : (key >> 32) ^ key);
+    return k ? k : 1;
+  }
+  size_t Home(uint64_t key, uint32_t kept) const { return (fixed_ ? key : kept) & (slots_.size() - 1); }
   void Grow() {
-    std::vector<uint64_t> bigger(slots_.size() * 2, 0);
+    std::vector<uint32_t> bigger(slots_.size() * 2, 0);
     const size_t mask = bigger.size() - 1;
-    for (uint64_t k : slots_) {
+    for (uint32_t k : slots_) {
       if (!k) continue;
       size_t i = k & mask;
       while (bigger[i] != 0) i = (i + 1) & mask;

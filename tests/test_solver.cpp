@@ -141,11 +141,12 @@ TEST(SolverLines, WinWhenTheGamePlaysThem) {
   for (const NumberCase& c : cases) ExpectLineWinsInGame(c);
 }
 
-// Deal 6047 is not won by the first exhaustive walk and the staged search's first turn (150,000 positions between
-// them); the beam over the stock stages, which has the next 400,000, wins it, and its line must win in the game.
+// Deal 24032 is not won by the first exhaustive walk, the staged search's three turns and the first try of the
+// beam over the stock stages (1,812,500 positions between them and the walk's share); the beam's second try, with
+// values moved by a seed of its own, wins it within the next 1,062,500, and its line must win in the game.
 TEST(SolverLines, ALineOnlyTheBeamFoundWinsInTheGame) {
-  ASSERT_EQ(Solve(DealProblem(6047, {}), Limits{150000, 0}).verdict, Verdict::Unknown);
-  ExpectLineWinsInGame({6047, {}}, 550000);
+  ASSERT_EQ(Solve(DealProblem(24032, {}), Limits{1812500, 0}).verdict, Verdict::Unknown);
+  ExpectLineWinsInGame({24032, {}}, 2875000);
 }
 
 TEST(SolverLines, WithExtendedMovesWinWhenTheGamePlaysThem) {
@@ -314,9 +315,13 @@ TEST(SolverProof, ATableWhoseQueensCanNeverComeFreeIsLost) {
     }
     EXPECT_TRUE(p.Won(b)) << number;
   }
-  // Game 20064: after its second deal every Queen lies under a King or a Jack, so the walk settles it.
+  // Game 20064: after its second deal every Queen lies under a King or a Jack, so the walk settles it. Its proof
+  // needs more positions than the first walk of Solve, which must go on with it and say "lost" at the default
+  // limit, as the verdict table does.
   const Result r = Prove(DealProblem(20064, {}), Limits{kNodes, 0});
   EXPECT_EQ(r.verdict, Verdict::NotWinnable);
+  EXPECT_GT(r.nodes, kFirstWalk);
+  EXPECT_EQ(Solve(DealProblem(20064, {}), Limits{}).verdict, Verdict::NotWinnable);
 }
 
 // The table of verdicts that tools/solve/verdicts.py writes: 1024 lines of 64 letters from -32768 on, and a
@@ -359,13 +364,13 @@ TEST(SolverVerdicts, UnknownWhenTheWorkRunsOut) {
   EXPECT_GE(r.nodes, 2000u);
 }
 
-// A hard deal that the plain search does not win within 600,000 positions, but a varied one does, the same way
+// A hard deal that the plain search does not win within 1,500,000 positions, but a varied one does, the same way
 // each time.
 TEST(SolverVerdicts, AVariedSearchFindsOtherLinesAndRepeatsThem) {
   const Problem p = DealProblem(-17022, {});
-  Limits varied{600000, 0};
+  Limits varied{1500000, 0};
   varied.vary = 3;
-  EXPECT_EQ(Solve(p, Limits{600000, 0}).verdict, Verdict::Unknown);
+  EXPECT_EQ(Solve(p, Limits{1500000, 0}).verdict, Verdict::Unknown);
   const Result first = Solve(p, varied), again = Solve(p, varied);
   ASSERT_EQ(first.verdict, Verdict::Winnable) << first.fault;
   ASSERT_EQ(again.line.size(), first.line.size());
@@ -613,6 +618,13 @@ TEST(SolverStores, KeySetIsExactUntilFullThenForgets) {
   for (uint64_t i = 0; i < 500; ++i) forgotten += set.Insert(key(i));
   EXPECT_EQ(set.Slots(), size_t{1} << 10);
   EXPECT_GT(forgotten, 0);
+
+  // Emptied for another search: it takes its new size at once, keeps to it and has forgotten everything.
+  set.Reset(1 << 12);
+  EXPECT_EQ(set.Slots(), size_t{1} << 12);
+  for (uint64_t i = 0; i < 1000; ++i) ASSERT_TRUE(set.Insert(key(i))) << i;
+  for (uint64_t i = 0; i < 1000; ++i) ASSERT_FALSE(set.Insert(key(i))) << i;
+  EXPECT_EQ(set.Slots(), size_t{1} << 12);
 }
 
 TEST(SolverInput, HandMadePositionsAreChecked) {

@@ -31,7 +31,7 @@ constexpr const char* kUsage =
     "(separated by blanks or lines), in their order.\n"
     "\n"
     "Options:\n"
-    "  --limit N      work per number: N positions (default 2000000), or processor time as Ns or Nms;\n"
+    "  --limit N      work per number: N positions (default 20000000), or processor time as Ns or Nms;\n"
     "                 given twice, both bounds hold\n"
     "  --prove        only the exhaustive walk over every reachable position, the one way to \"lost\"; give a\n"
     "                 large --limit\n"
@@ -42,7 +42,7 @@ constexpr const char* kUsage =
     "                 another try at numbers it leaves unknown; the same seed gives the same search\n"
     "  --help         this text\n"
     "\n"
-    "Exit status for one number: 0 winnable, 1 not winnable, 2 unknown within the limits; 64 for a usage error.\n";
+    "Exit status for one number: 0 winnable, 1 lost, 2 unknown within the limits; 64 for a usage error.\n";
 
 template <typename T>
 std::optional<T> Parse(std::string_view s) {
@@ -107,7 +107,7 @@ int SolveOne(const Args& a) {
     case Verdict::Winnable:
       for (const std::string& line : core::SolutionLines(a.first, r.line)) std::printf("%s\n", line.c_str());
       return 0;
-    case Verdict::NotWinnable: std::printf("Nr. %d: not winnable\n", a.first); return 1;
+    case Verdict::NotWinnable: std::printf("Nr. %d: %s\n", a.first, VerdictWord(r.verdict)); return 1;
     default:
       std::printf("Nr. %d: unknown within the limits (%llu positions, %.2f s)\n", a.first,
                   static_cast<unsigned long long>(r.nodes), r.seconds);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Remakes the verdict table with a tiered budget: every game number at a small limit, then the numbers still
-# unknown with more work in each tier: the default limit, 20,000,000 positions, the proof walk, 200,000,000
-# positions, and varied searches. Each tier's command, counts and wall and processor time go into the header.
+# unknown with more work in each tier: 2,000,000 positions, the default limit (20,000,000), the proof walk,
+# 200,000,000 positions, and varied searches. Each tier's command, counts and times go into the header.
 #
 # Usage: tools/solve/remake-verdicts.sh SOLVE OUTPUT [THREADS]
 #   SOLVE    a Release build of tarmelune-solve
@@ -59,8 +59,8 @@ run() {
 
 start=$(date +%s)
 run 1 --limit 150000
-run 2
-run 3 --limit 20000000
+run 2 --limit 2000000
+run 3
 run 4 --prove --limit 1000000
 run 5 --limit 200000000
 for seed in 1 2 3 4 5 6; do run "6.$seed" --vary "$seed" --limit 30000000; done

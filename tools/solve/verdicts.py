@@ -30,6 +30,21 @@ def read_table(path):
     return verdicts
 
 
+def rules_line(commands):
+    """The rules the table holds for, read off the commands' options; every run of one table has the same rules."""
+    ticked = {(("--extended" in c.split()), ("--empty" in c.split())) for c in commands}
+    if len(ticked) != 1:
+        raise SystemExit("the runs of one table must all have the same rule options")
+    extended, empty = ticked.pop()
+    words = [
+        '"erweiterte Züge" ' + ("ticked (--extended)" if extended else "off (no extended moves)"),
+        '"auch auf Leerplätze nachlegen" '
+        + ("ticked (--empty)" if empty else "off (a deal passes over empty columns)"),
+    ]
+    plain = "the plain rules: " if not (extended or empty) else ""
+    return f"# Rules: {plain}{words[0]},\n#   {words[1]}; the verdicts hold for these rules.\n"
+
+
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("output")
@@ -62,6 +77,7 @@ def main(argv):
             f.write(f"#   {command}\n")
         for note in args.note:
             f.write(f"# {note}\n")
+        f.write(rules_line(args.commands))
         f.write("# One letter per number, 64 numbers to a line that starts with the first of them:\n")
         f.write("# w winnable (a winning line was found and replayed), l lost (the exhaustive walk saw every position\n")
         f.write("# reachable from the deal, none won, apart from positions lost by rule), u unknown within the limit,\n")
