@@ -16,6 +16,11 @@ namespace {
 
 using tarmelune::solver::Problem;
 
+void ClickStock(TestTable& t) {
+  const TCard* stock = t.form->Cards[105];
+  t.Click(stock->Left + 35, stock->Top + 40);
+}
+
 // Searches bounded by positions, not by time, so that a slow build (the sanitizers) finds the same lines.
 constexpr uint64_t kNodes = 2'000'000;
 hint::Answer SearchFrom(const Problem& p, const std::vector<Problem>& earlier = {}) {
@@ -414,6 +419,23 @@ TEST(PlayOut, AStoppedPlayOutCostsNothing) {
     EXPECT_EQ(t.G().Stats.Losses, 0);
     EXPECT_EQ(t.G().Stats.Wins, 0);
   }
+}
+
+// A deal proven lost is said to be lost, from its deal and from any table the player reached from it; and a
+// loaded table proven lost, without a history to go back through, is said to be lost from there.
+TEST(Hint, ALostDealIsSaidToBeLost) {
+  TestTable t;
+  BoundByPositions(t);
+  t.Deal(20064);
+  t.form->Tipp1->Click();
+  EXPECT_EQ(t.form->Hints->LastAnswer().kind, hint::Answer::Lost);
+  EXPECT_EQ(t.form->Bemerkung->Caption, "Dieses Spiel ist nicht zu gewinnen");
+  ClickStock(t);
+  t.form->Tipp1->Click();
+  EXPECT_EQ(t.form->Bemerkung->Caption, "Dieses Spiel ist nicht zu gewinnen");
+  t.G().ClearHistory();  // as after a load
+  t.form->Tipp1->Click();
+  EXPECT_EQ(t.form->Bemerkung->Caption, "Von hier aus nicht zu gewinnen");
 }
 
 }  // namespace
