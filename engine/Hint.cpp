@@ -60,41 +60,65 @@ std::vector<Problem> EarlierProblems(const Game& game, int most) {
 }
 
 Answer Search(const Problem& now, const std::vector<Problem>& earlier, double seconds, const std::atomic<bool>* cancel,
-              uint64_t nodes, bool reachesDeal) {
+              uint64_t nodes, bool reachesDeal, bool lookBack) {
   using namespace tarmelune::solver;
   double spent = 0;  // processor time of the searches so far, as they measure it
   // Without a bound of time, each table gets the bound of positions.
   auto left = [&] { return seconds > 0 ? seconds - spent : 0.0; };
   auto more = [&] { return seconds <= 0 || left() > 0.01; };
+  auto cancelled = [cancel] { return cancel && cancel->load(); };
   Answer a;
-  Result r = Solve(now, Limits{nodes, seconds, cancel});
+  // Looking back needs time left over: the table as it stands gets the larger share, not all of it.
+  const bool mayLookBack = lookBack && !earlier.empty() && seconds > 0;
+  Result r = Solve(now, Limits{nodes, mayLookBack ? seconds * 0.6 : seconds, cancel});
   spent += r.seconds;
   if (r.verdict == Verdict::Winnable) {
     a.kind = Answer::Line;
     a.line = std::move(r.line);
     return a;
   }
-  if (r.verdict != Verdict::NotWinnable) return a;
-  if (earlier.empty()) {
-    a.kind = reachesDeal ? Answer::Lost : Answer::LostHere;
+  if (cancelled()) return a;
+  const auto takeBack = [&a, &r](size_t index) {
+    a.kind = Answer::TakeBack;
+    a.takeBacks = static_cast<int>(index + 1);
+    a.line = std::move(r.line);
     return a;
-  }
-  size_t lost = 0;  // earlier tables proven lost
-  for (size_t i = 0; i < earlier.size() && more(); ++i) {
-    if (cancel && cancel->load()) return a;
-    r = Solve(earlier[i], Limits{nodes, left(), cancel});
-    spent += r.seconds;
-    if (r.verdict == Verdict::Winnable) {
-      a.kind = Answer::TakeBack;
-      a.takeBacks = static_cast<int>(i + 1);
-      a.line = std::move(r.line);
+  };
+  size_t from = 0;  // the earlier tables before this one are proven lost
+  if (r.verdict == Verdict::NotWinnable) {
+    if (earlier.empty()) {
+      a.kind = reachesDeal ? Answer::Lost : Answer::LostHere;
       return a;
     }
-    if (r.verdict != Verdict::NotWinnable) return a;
-    ++lost;
+    // Back one step at a time while the tables are proven lost, which is quick for tables near a lost one.
+    for (; from < earlier.size() && more(); ++from) {
+      if (cancelled()) return a;
+      r = Solve(earlier[from], Limits{nodes, mayLookBack ? left() / 2 : left(), cancel});
+      spent += r.seconds;
+      if (r.verdict == Verdict::Winnable) return takeBack(from);
+      if (r.verdict != Verdict::NotWinnable) break;
+    }
+    // Every table back to the deal is proven lost: so is the deal.
+    if (from == earlier.size()) {
+      if (reachesDeal) a.kind = Answer::Lost;
+      return a;
+    }
+    ++from;
   }
-  // Every table back to the deal is proven lost: so is the deal.
-  if (reachesDeal && lost == earlier.size()) a.kind = Answer::Lost;
+  if (!mayLookBack || !more()) return a;
+  // Nothing found from here in time: the nearest earlier table from which a line is found, tried at growing
+  // distances (1, 2, 4 … steps further back, and the earliest).
+  std::vector<size_t> back;
+  for (size_t d = 1; from + d - 1 < earlier.size(); d *= 2) back.push_back(from + d - 1);
+  if (back.empty() || back.back() != earlier.size() - 1) back.push_back(earlier.size() - 1);
+  for (size_t k = 0; k < back.size() && more(); ++k) {
+    if (cancelled()) return a;
+    // The earliest table, usually the deal and the easiest, keeps half of the time for itself.
+    const double share = k + 1 == back.size() ? left() : left() / 2 / static_cast<double>(back.size() - 1 - k);
+    r = Solve(earlier[back[k]], Limits{nodes, share, cancel});
+    spent += r.seconds;
+    if (r.verdict == Verdict::Winnable) return takeBack(back[k]);
+  }
   return a;
 }
 
@@ -241,8 +265,9 @@ void Service::Search(std::function<void(const Answer&)> done) {
   state_ = State::Searching;
   ++searches_;
   runner_->Run(
-      [now, earlier, seconds = Seconds, nodes = Nodes, reachesDeal](const std::atomic<bool>& cancel) {
-        return hint::Search(now, earlier, seconds, &cancel, nodes, reachesDeal);
+      [now, earlier, seconds = Seconds, nodes = Nodes, reachesDeal,
+       lookBack = toPlan == 0](const std::atomic<bool>& cancel) {
+        return hint::Search(now, earlier, seconds, &cancel, nodes, reachesDeal, lookBack);
       },
       [this, now, earlier, toPlan, done = std::move(done)](const Answer& found) {
         state_ = State::Idle;

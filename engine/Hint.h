@@ -40,9 +40,11 @@ struct Answer {
 // `nodes` positions a table (0: none; one of the two bounds must be given). When the table is proven lost, the
 // earlier tables are tried in turn with what is left. Safe to run in another thread: it touches only its arguments.
 // `reachesDeal` tells that the last of the earlier tables (or, without any, `now`) is the deal, so that a table
-// proven lost there means the game cannot be won.
+// proven lost there means the game cannot be won. With `lookBack` and a bound of time, a table from which nothing
+// is found in its share of the time is answered by the nearest earlier table from which a line is found.
 Answer Search(const tarmelune::solver::Problem& now, const std::vector<tarmelune::solver::Problem>& earlier,
-              double seconds, const std::atomic<bool>* cancel = nullptr, uint64_t nodes = 0, bool reachesDeal = false);
+              double seconds, const std::atomic<bool>* cancel = nullptr, uint64_t nodes = 0, bool reachesDeal = false,
+              bool lookBack = false);
 
 // A table as the plan knows it: the faces of every column, the cards left in the stock and the families removed.
 std::string TableKey(const tarmelune::solver::Problem& p);
