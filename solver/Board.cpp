@@ -118,6 +118,13 @@ uint8_t PopCard(Board& b, int c) {
   return face;
 }
 
+std::vector<std::vector<uint8_t>> ColumnsOf(const Board& b) {
+  std::vector<std::vector<uint8_t>> columns(kColumns);
+  for (int c = 0; c < kColumns; ++c)
+    columns[static_cast<size_t>(c)].assign(b.col[c].begin(), b.col[c].begin() + b.len[c]);
+  return columns;
+}
+
 Problem DealProblem(int32_t number, Options options) {
   const std::array<uint8_t, 105> face = core::DealFaces(number);
   Problem p;

@@ -66,6 +66,9 @@ struct Problem {
   bool StockEmpty(const Board& b) const { return b.stockPos >= stock.size(); }
 };
 
+// The columns of a board, each from its top card down.
+std::vector<std::vector<uint8_t>> ColumnsOf(const Board& b);
+
 // The deal of game n, as the game deals it.
 Problem DealProblem(int32_t number, Options options);
 // A hand-made position: columns listed from their top card down, faces 1..52; the stock in dealing order.

@@ -8,14 +8,6 @@ namespace tarmelune::solver {
 
 namespace {
 
-// The start of a problem as a table value.
-core::TableValue ValueOf(const Problem& p) {
-  std::vector<std::vector<uint8_t>> columns(kColumns);
-  for (int c = 0; c < kColumns; ++c)
-    columns[static_cast<size_t>(c)].assign(p.start.col[c].begin(), p.start.col[c].begin() + p.start.len[c]);
-  return core::TableValue::Laid(columns, p.stock);
-}
-
 std::string Make(core::TableValue& t, const Problem& p, const Step& s) {
   using Refusal = core::TableValue::Refusal;
   const std::string column = std::to_string(s.from);
@@ -42,8 +34,14 @@ std::string Make(core::TableValue& t, const Problem& p, const Step& s) {
 
 }  // namespace
 
+core::TableValue TableValueOf(const Problem& problem) {
+  core::TableValue t = core::TableValue::Laid(ColumnsOf(problem.start), problem.stock);
+  t.FamiliesDone = problem.start.families;
+  return t;
+}
+
 std::string ReplayLine(const Problem& problem, const std::vector<Step>& line) {
-  core::TableValue t = ValueOf(problem);
+  core::TableValue t = TableValueOf(problem);
   int n = 0;
   for (const Step& s : line) {
     ++n;

@@ -1,6 +1,7 @@
 // A plain, step-by-step model of the game's handlers that replays a line of play and tells whether it wins.
 #pragma once
 
+#include "core/TableValue.h"
 #include "solver/Board.h"
 
 #include <string>
@@ -13,5 +14,9 @@ namespace tarmelune::solver {
 // a double-click on the King of a family. Cards are found by the face and column that the solution text names.
 // Returns an empty text when every step is legal and the table and stock are empty at the end, else the fault.
 std::string ReplayLine(const Problem& problem, const std::vector<Step>& line);
+
+// The table of a problem as a plain value: the column cards numbered first, column by column, then the stock's,
+// with the families already removed.
+core::TableValue TableValueOf(const Problem& problem);
 
 }  // namespace tarmelune::solver
