@@ -5,8 +5,10 @@
 #include "core/TableValue.h"
 #include "engine/Cursor.h"
 #include "engine/Game.h"
+#include "solver/Replay.h"
 #include "solver/Solver.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace hint {
@@ -171,13 +173,13 @@ Game::HintMark Game::ShowHint(const hint::Answer& answer) {
     Say("Von hier aus nicht zu gewinnen");
     return {};
   }
-  if (answer.kind == hint::Answer::Nothing || answer.line.empty()) {
-    Say("Kein Tipp gefunden");
-    return {};
-  }
   if (answer.kind == hint::Answer::TakeBack) {
     const int n = answer.takeBacks;
     Say("Von hier aus nicht zu gewinnen: " + std::to_string(n) + (n == 1 ? " Zug" : " Züge") + " zurücknehmen");
+    return {};
+  }
+  if (answer.kind == hint::Answer::Nothing || answer.line.empty()) {
+    Say("Kein Tipp gefunden");
     return {};
   }
   const core::Step& s = answer.line.front();
@@ -253,10 +255,14 @@ void Service::Search(std::function<void(const Answer&)> done) {
   const tarmelune::solver::Problem now = ProblemOf(game_);
   int history = 0;
   for (const HistoryNode* n = game_.Hist.HistoryCur->Prev; n != nullptr; n = n->Prev) ++history;
-  // The tables more recent than the latest one on the plan are worth a search; from that one the plan is known.
-  const int toPlan = TakeBacksToPlan();
-  const int most = toPlan > 0 ? toPlan - 1 : 500;
-  std::vector<tarmelune::solver::Problem> earlier = EarlierProblems(game_, most);
+  // With a plan the whole history is walked once, to find its latest table on the plan: only the tables more
+  // recent than that one are worth a search. Otherwise the searches go back at most 500 steps.
+  constexpr size_t kMostBack = 500;
+  const bool planned = !plan_.line.empty() && planNumber_ == game_.GameNumber;
+  std::vector<tarmelune::solver::Problem> earlier =
+      EarlierProblems(game_, planned ? history : static_cast<int>(kMostBack));
+  const int toPlan = planned ? TakeBacksToPlan(earlier) : 0;
+  earlier.resize(toPlan > 0 ? static_cast<size_t>(toPlan - 1) : std::min(earlier.size(), kMostBack));
   // Whether the earliest table searched is the deal: a loaded game's history begins wherever it was saved.
   const tarmelune::solver::Problem dealt = tarmelune::solver::DealProblem(
       game_.GameNumber, tarmelune::solver::Options{game_.Options.Extended, game_.Options.DealOnEmpty});
@@ -280,7 +286,6 @@ void Service::Search(std::function<void(const Answer&)> done) {
           answer = Answer{};
           answer.kind = Answer::TakeBack;
           answer.takeBacks = toPlan;
-          answer.line = {plan_.line.empty() ? core::Step{} : plan_.line.front()};
         }
         lastAnswer_ = answer;
         done(answer);
@@ -291,11 +296,7 @@ void Service::Search(std::function<void(const Answer&)> done) {
 void Service::Adopt(const tarmelune::solver::Problem& from, const std::vector<core::Step>& line) {
   plan_.line = line;
   plan_.tables.clear();
-  std::vector<std::vector<uint8_t>> columns(10);
-  for (size_t c = 0; c < 10; ++c)
-    columns[c].assign(from.start.col[c].begin(), from.start.col[c].begin() + from.start.len[c]);
-  core::TableValue v = core::TableValue::Laid(columns, from.stock);
-  v.FamiliesDone = from.start.families;
+  core::TableValue v = tarmelune::solver::TableValueOf(from);
   plan_.tables.push_back(ValueKey(v));
   for (const core::Step& step : line) {
     v.Apply(step, from.options.extended, from.options.dealOnEmpty);
@@ -317,9 +318,7 @@ Answer Service::FromPlan() const {
   return a;
 }
 
-int Service::TakeBacksToPlan() const {
-  if (plan_.line.empty() || planNumber_ != game_.GameNumber) return 0;
-  const std::vector<tarmelune::solver::Problem> earlier = EarlierProblems(game_, 100'000);
+int Service::TakeBacksToPlan(const std::vector<tarmelune::solver::Problem>& earlier) const {
   for (size_t k = 0; k < earlier.size(); ++k) {
     const std::string key = TableKey(earlier[k]);
     for (size_t i = 0; i < plan_.line.size(); ++i)

@@ -129,8 +129,9 @@ class Service {
   void Adopt(const tarmelune::solver::Problem& from, const std::vector<core::Step>& line);
   // The step of the plan for the table as it stands, as an answer; Nothing when the table is on no plan.
   Answer FromPlan() const;
-  // How many take-backs lead to the latest table on the plan; 0 for none within the history.
-  int TakeBacksToPlan() const;
+  // How many take-backs lead to the latest of the earlier tables (the latest first) that lies on the plan; 0 for
+  // none of them.
+  int TakeBacksToPlan(const std::vector<tarmelune::solver::Problem>& earlier) const;
   void Show(const Answer& answer);
   Plan plan_;
   int32_t planNumber_ = 0;  // the game the plan belongs to
