@@ -75,25 +75,30 @@ class ViewInterface : public QAccessibleWidget {
     return QRect(view_->viewport()->mapToGlobal(w.topLeft()), w.size());
   }
 
-  int childCount() const override {
+  // The children of a node, for this interface (node 0) and for each node's own.
+  int CountOf(int node) const {
     const IAccessibleModel* m = Model();
-    return m ? static_cast<int>(m->Children(0).size()) : 0;
+    return m ? static_cast<int>(m->Children(node).size()) : 0;
   }
-  QAccessibleInterface* child(int index) const override {
+  QAccessibleInterface* ChildOf(int node, int index) const {
     const IAccessibleModel* m = Model();
     if (!m) return nullptr;
-    const std::vector<int> c = m->Children(0);
+    const std::vector<int> c = m->Children(node);
     return index >= 0 && index < static_cast<int>(c.size()) ? Of(c[static_cast<size_t>(index)]) : nullptr;
   }
-  int indexOfChild(const QAccessibleInterface* child) const override {
+  int IndexIn(int node, const QAccessibleInterface* child) const {
     const IAccessibleModel* m = Model();
     const auto* n = dynamic_cast<const NodeInterface*>(child);
     if (!m || !n) return -1;
-    const std::vector<int> c = m->Children(0);
+    const std::vector<int> c = m->Children(node);
     for (size_t i = 0; i < c.size(); ++i)
       if (c[i] == n->Node()) return static_cast<int>(i);
     return -1;
   }
+
+  int childCount() const override { return CountOf(0); }
+  QAccessibleInterface* child(int index) const override { return ChildOf(0, index); }
+  int indexOfChild(const QAccessibleInterface* child) const override { return IndexIn(0, child); }
   QAccessibleInterface* focusChild() const override {
     const IAccessibleModel* m = Model();
     return m && m->Focus() != 0 ? Of(m->Focus()) : nullptr;
@@ -122,27 +127,11 @@ QAccessibleInterface* NodeInterface::parent() const {
   return m ? view_->Of(std::max(0, m->Parent(node_))) : nullptr;
 }
 
-QAccessibleInterface* NodeInterface::child(int index) const {
-  const IAccessibleModel* m = view_->Model();
-  if (!m) return nullptr;
-  const std::vector<int> c = m->Children(node_);
-  return index >= 0 && index < static_cast<int>(c.size()) ? view_->Of(c[static_cast<size_t>(index)]) : nullptr;
-}
+QAccessibleInterface* NodeInterface::child(int index) const { return view_->ChildOf(node_, index); }
 
-int NodeInterface::childCount() const {
-  const IAccessibleModel* m = view_->Model();
-  return m ? static_cast<int>(m->Children(node_).size()) : 0;
-}
+int NodeInterface::childCount() const { return view_->CountOf(node_); }
 
-int NodeInterface::indexOfChild(const QAccessibleInterface* child) const {
-  const IAccessibleModel* m = view_->Model();
-  const auto* n = dynamic_cast<const NodeInterface*>(child);
-  if (!m || !n) return -1;
-  const std::vector<int> c = m->Children(node_);
-  for (size_t i = 0; i < c.size(); ++i)
-    if (c[i] == n->Node()) return static_cast<int>(i);
-  return -1;
-}
+int NodeInterface::indexOfChild(const QAccessibleInterface* child) const { return view_->IndexIn(node_, child); }
 
 QString NodeInterface::text(QAccessible::Text t) const {
   const IAccessibleModel* m = view_->Model();
