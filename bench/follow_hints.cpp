@@ -2,7 +2,6 @@
 // of game numbers 1..N, and from the table after K random steps of the player's own. Prints how many games were
 // won, the processor time of each hint (answered from the plan, or by a search) and the peak memory.
 //   tarmelune_follow_hints [N [K]]
-#include "solver/Board.h"
 #include "tests/TestSupport.h"
 
 #include <QCoreApplication>
@@ -43,12 +42,9 @@ int main(int argc, char** argv) {
     t.form->Hints->Seconds = 2.0;  // the window's bound
     t.Deal(n);
     for (int i = 0; i < randomSteps; ++i) {
-      const auto now = hint::ProblemOf(t.G());
-      tarmelune::solver::MoveList legal;
-      tarmelune::solver::GenerateMoves(now.start, now, tarmelune::solver::Breadth::All, legal);
-      if (legal.moves.empty()) break;
-      seed = seed * 1103515245u + 12345u;
-      t.G().MakeStep(tarmelune::solver::StepOf(now.start, legal.moves[(seed >> 8) % legal.moves.size()]));
+      const std::optional<core::Step> step = RandomLegalStep(t.G(), seed);
+      if (!step) break;
+      t.G().MakeStep(*step);
     }
     int presses = 0;
     while (t.T().FamiliesDone < 8 && presses < 3000) {
@@ -58,13 +54,8 @@ int main(int argc, char** argv) {
       const double ms = ThreadMs() - t0;
       (t.form->Hints->Searches() == before ? onPlan : searched).push_back(ms);
       ++presses;
-      const std::string words = t.form->Bemerkung->Caption;
-      if (words.rfind("Tipp: Familie", 0) == 0) {
-        t.form->KeyDown(vcl::TKey::Enter, vcl::ssShift);
-      } else if (words.rfind("Tipp: ", 0) == 0) {
-        t.form->KeyDown(vcl::TKey::Enter, 0);
-      } else if (words.rfind("Von hier aus nicht zu gewinnen: ", 0) != 0) {
-        std::printf("game %d: %s\n", n, words.c_str());
+      if (!DoWhatTheHintSays(t)) {
+        std::printf("game %d: %s\n", n, t.form->Bemerkung->Caption.c_str());
         break;
       }
     }

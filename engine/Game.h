@@ -169,8 +169,6 @@ class Game : public GameCounters, public Selection, public DragState {
   // The move count of a game the solver played out: it books neither a win nor, when it is given up, a loss.
   static constexpr int32_t PlayedOutCount = -1;
   bool Counted() const { return MoveCount != PlayedOutCount; }
-  // Plays one step of a line through the actions; false when it does not fit.
-  bool PlayStep(const core::Step& step) { return MakeStep(step); }
   // From here the solver plays the game out: it is no longer counted, and its end books neither a win nor a loss.
   void StartPlayOut();
   // The solver has won the game it played out: over, and shown as won.

@@ -1,6 +1,9 @@
 // Scripted services and a ready main-window model for the tests.
 #include "tests/TestSupport.h"
 
+#include "engine/Hint.h"
+#include "solver/Board.h"
+
 #include <stdexcept>
 
 uint8_t FaceValue(const std::string& name) {
@@ -69,4 +72,20 @@ void TestTable::DoubleClick(int x, int y) {
   Click(x, y);
   form->MouseDown(x, y, vcl::TMouseButton::mbLeft, 0, true);
   form->MouseUp(x, y, vcl::TMouseButton::mbLeft);
+}
+
+std::optional<core::Step> RandomLegalStep(Game& game, uint32_t& seed) {
+  const tarmelune::solver::Problem now = hint::ProblemOf(game);
+  tarmelune::solver::MoveList legal;
+  tarmelune::solver::GenerateMoves(now.start, now, tarmelune::solver::Breadth::All, legal);
+  if (legal.moves.empty()) return std::nullopt;
+  seed = seed * 1103515245u + 12345u;
+  return tarmelune::solver::StepOf(now.start, legal.moves[(seed >> 8) % legal.moves.size()]);
+}
+
+bool DoWhatTheHintSays(TestTable& t) {
+  const std::string& words = t.form->Bemerkung->Caption;
+  if (words.rfind("Tipp: Familie", 0) == 0) return t.form->KeyDown(vcl::TKey::Enter, vcl::ssShift);
+  if (words.rfind("Tipp: ", 0) == 0) return t.form->KeyDown(vcl::TKey::Enter, 0);
+  return words.rfind("Von hier aus nicht zu gewinnen: ", 0) == 0;
 }

@@ -183,6 +183,15 @@ struct TestTable {
   int CY(int32_t card) { return form->Cards[card]->Top + 10; }
 };
 
+// A legal step on the game's table as it stands, as the solver lists them, picked by a seeded generator that it
+// moves on; nothing when no step is left.
+std::optional<core::Step> RandomLegalStep(Game& game, uint32_t& seed);
+
+// Does what the hint's words on show say, with the keys the hint leaves ready (the cursor stands where the step
+// goes): Enter for a move or a deal, Shift+Enter for a family; for "take back" nothing, since F2 again does it.
+// False when the words ask for nothing.
+bool DoWhatTheHintSays(TestTable& t);
+
 // While it lives, the working directory is an empty one of its own that sees the card set of the directory it
 // came from (a dangling link when there is none), so that a file the game writes there (tarmelune.dat) reaches no other
 // test.

@@ -402,7 +402,7 @@ void Driver::Follow() {
                std::to_string(s.row);
   ++lineNext_;
   ownChange_ = true;
-  if (!G().PlayStep(s)) {
+  if (!G().MakeStep(s)) {
     Fault("the game refuses a step of the solver's line");
     line_.clear();
   }
@@ -420,7 +420,7 @@ void Driver::Pad() {
   if (G().SelectedCard > 0 || !PlanHolds() || takeBacks_ > 0 || lineNext_ + 1 >= line_.size()) return Follow();
   lastEvent_ = "step of the line, to be taken back (a long game)";
   ownChange_ = true;
-  if (G().PlayStep(line_[lineNext_]))
+  if (G().MakeStep(line_[lineNext_]))
     padBack_ = true;
   else
     Fault("the game refuses a step of the solver's line");

@@ -3,6 +3,7 @@
 #include "core/TableValue.h"
 #include "engine/Hint.h"
 #include "solver/Board.h"
+#include "solver/Replay.h"
 #include "solver/Solver.h"
 #include "tests/TableOracle.h"
 #include "tests/TestSupport.h"
@@ -50,11 +51,11 @@ void FollowHint(TestTable& t, const core::Step& s) {
     }
     case core::Step::Deal:
       ASSERT_EQ(t.form->Bemerkung->Caption, "Tipp: nachlegen");
-      ASSERT_TRUE(t.G().PlayStep(s));
+      ASSERT_TRUE(t.G().MakeStep(s));
       return;
     case core::Step::Remove:
       ASSERT_EQ(t.form->Bemerkung->Caption, "Tipp: Familie in Spalte " + std::to_string(s.from) + " weglegen");
-      ASSERT_TRUE(t.G().PlayStep(s));
+      ASSERT_TRUE(t.G().MakeStep(s));
       return;
   }
 }
@@ -83,7 +84,7 @@ TEST(Hint, FollowedStepByStepWinsTheGame) {
     if (c.playedFirst > 0) {
       const hint::Answer first = SearchFrom(hint::ProblemOf(t.G()));
       ASSERT_EQ(first.kind, hint::Answer::Line);
-      for (int i = 0; i < c.playedFirst; ++i) ASSERT_TRUE(t.G().PlayStep(first.line[static_cast<size_t>(i)]));
+      for (int i = 0; i < c.playedFirst; ++i) ASSERT_TRUE(t.G().MakeStep(first.line[static_cast<size_t>(i)]));
     }
     for (int hint = 0; hint < 3; ++hint) {
       const HistoryNode* historyEnd = t.G().Hist.HistoryCur;
@@ -98,7 +99,7 @@ TEST(Hint, FollowedStepByStepWinsTheGame) {
     }
     const hint::Answer rest = SearchFrom(hint::ProblemOf(t.G()));
     ASSERT_EQ(rest.kind, hint::Answer::Line);
-    for (const core::Step& s : rest.line) ASSERT_TRUE(t.G().PlayStep(s));
+    for (const core::Step& s : rest.line) ASSERT_TRUE(t.G().MakeStep(s));
     EXPECT_EQ(t.T().FamiliesDone, 8);
     EXPECT_FALSE(t.G().GameActive);
     EXPECT_EQ(t.G().Stats.Wins, 1) << "the player's own win";
@@ -144,7 +145,7 @@ TEST(Hint, EarlierTablesAreWhatTakingBackGives) {
     const hint::Answer line = SearchFrom(hint::ProblemOf(t.G()));
     ASSERT_EQ(line.kind, hint::Answer::Line);
     const size_t played = line.line.size() - 3;  // past several deals and families
-    for (size_t i = 0; i < played; ++i) ASSERT_TRUE(t.G().PlayStep(line.line[i]));
+    for (size_t i = 0; i < played; ++i) ASSERT_TRUE(t.G().MakeStep(line.line[i]));
     const std::vector<Problem> earlier = hint::EarlierProblems(t.G(), static_cast<int>(played));
     ASSERT_EQ(earlier.size(), played);
     for (size_t k = 0; k < played; ++k) {
@@ -250,7 +251,7 @@ TEST(Redo, GivesBackEveryKindOfStep) {
     tables.push_back(oracle::TableState(t));
     pictures.push_back(oracle::Picture(t));
     kinds[line.line[i].kind] = true;
-    ASSERT_TRUE(t.G().PlayStep(line.line[i]));
+    ASSERT_TRUE(t.G().MakeStep(line.line[i]));
   }
   ASSERT_TRUE(kinds[core::Step::Move] && kinds[core::Step::Deal] && kinds[core::Step::Remove]);
   tables.push_back(oracle::TableState(t));
@@ -286,11 +287,6 @@ TEST(Redo, GivesBackEveryKindOfStep) {
 // faces, and the stock and the families stand alike.
 TEST(TableValue, MakesStepsAsTheGameDoes) {
   namespace solver = tarmelune::solver;
-  const auto columnsOf = [](const Problem& p) {
-    std::vector<std::vector<uint8_t>> columns(10);
-    for (size_t c = 0; c < 10; ++c) columns[c].assign(p.start.col[c].begin(), p.start.col[c].begin() + p.start.len[c]);
-    return columns;
-  };
   uint32_t seed = 12345;
   int steps = 0;
   for (int32_t number = 1; number <= 100; ++number) {
@@ -301,22 +297,18 @@ TEST(TableValue, MakesStepsAsTheGameDoes) {
     t.G().Options.Extended = options.extended;
     t.G().Options.DealOnEmpty = options.dealOnEmpty;
     t.Deal(number);
-    core::TableValue v = core::TableValue::Laid(columnsOf(dealt), dealt.stock);
+    core::TableValue v = solver::TableValueOf(dealt);
     for (int i = 1; i <= 80; ++i) {
-      const Problem now = hint::ProblemOf(t.G());
-      solver::MoveList legal;
-      solver::GenerateMoves(now.start, now, solver::Breadth::All, legal);
-      if (legal.moves.empty()) break;
-      seed = seed * 1103515245u + 12345u;
-      const core::Step s = solver::StepOf(now.start, legal.moves[(seed >> 8) % legal.moves.size()]);
-      ASSERT_TRUE(t.G().MakeStep(s)) << "step " << i;
-      ASSERT_EQ(v.Apply(s, options.extended, options.dealOnEmpty), core::TableValue::Refusal::None) << "step " << i;
+      const std::optional<core::Step> s = RandomLegalStep(t.G(), seed);
+      if (!s) break;
+      ASSERT_TRUE(t.G().MakeStep(*s)) << "step " << i;
+      ASSERT_EQ(v.Apply(*s, options.extended, options.dealOnEmpty), core::TableValue::Refusal::None) << "step " << i;
       ++steps;
       const Problem game = hint::ProblemOf(t.G());
       for (int c = 1; c <= 10; ++c) {
         std::vector<uint8_t> faces;
         for (int row = 1; row <= v.Height(c); ++row) faces.push_back(static_cast<uint8_t>(v.Face(row, c)));
-        ASSERT_EQ(faces, columnsOf(game)[static_cast<size_t>(c - 1)]) << "step " << i << ", column " << c;
+        ASSERT_EQ(faces, solver::ColumnsOf(game.start)[static_cast<size_t>(c - 1)]) << "step " << i << ", column " << c;
       }
       ASSERT_EQ(v.LastCard() + 1 - v.StockNext, static_cast<int32_t>(game.stock.size())) << "step " << i;
       ASSERT_EQ(v.FamiliesDone, t.T().FamiliesDone) << "step " << i;
@@ -325,19 +317,10 @@ TEST(TableValue, MakesStepsAsTheGameDoes) {
   EXPECT_GT(steps, 4000);
 }
 
-// Presses F2 and does what it says, with the keys the hint leaves ready: the cursor stands where the step goes,
-// so Enter makes a move or a deal and Shift+Enter removes a family; "take back" is answered by F2 again.
-// Returns false when the hint had nothing to say.
+// Presses F2 and does what it says; "take back" is answered by the next F2. False when the hint had nothing to say.
 bool FollowF2(TestTable& t) {
   t.form->Tipp1->Click();
-  const std::string words = t.form->Bemerkung->Caption;
-  if (words.rfind("Tipp: Familie", 0) == 0) return t.form->KeyDown(vcl::TKey::Enter, vcl::ssShift);
-  if (words.rfind("Tipp: ", 0) == 0) return t.form->KeyDown(vcl::TKey::Enter, 0);
-  if (words.rfind("Von hier aus nicht zu gewinnen: ", 0) == 0) {
-    t.form->Tipp1->Click();
-    return true;
-  }
-  return false;
+  return DoWhatTheHintSays(t);
 }
 
 // Following F2 alone wins: from the deal, and after the player left the hint's line for random steps of their own
@@ -358,12 +341,9 @@ TEST(Hint, FollowingF2AloneWinsTheGame) {
     }
     uint32_t seed = static_cast<uint32_t>(c.number) * 2654435761u;
     for (int i = 0; i < c.randomSteps; ++i) {
-      const Problem now = hint::ProblemOf(t.G());
-      tarmelune::solver::MoveList legal;
-      tarmelune::solver::GenerateMoves(now.start, now, tarmelune::solver::Breadth::All, legal);
-      if (legal.moves.empty()) break;
-      seed = seed * 1103515245u + 12345u;
-      ASSERT_TRUE(t.G().MakeStep(tarmelune::solver::StepOf(now.start, legal.moves[(seed >> 8) % legal.moves.size()])));
+      const std::optional<core::Step> s = RandomLegalStep(t.G(), seed);
+      if (!s) break;
+      ASSERT_TRUE(t.G().MakeStep(*s));
     }
     int presses = 0;
     while (t.T().FamiliesDone < 8 && presses < 2000) {
