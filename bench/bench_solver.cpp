@@ -3,9 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
 #include <algorithm>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -37,11 +36,11 @@ const std::vector<int32_t> kHard = {
 // The hardest wins of the whole verdict table: the 26 that an earlier solver (the table of commit 343f0cb) left
 // unknown at 20,000,000 positions, and of the other 398 it had left unknown at 2,000,000 the 24 that the solver
 // of the current table (64062b3) took longest to win at 20,000,000.
-const std::vector<int32_t> kHardest = {
-    -31782, -30841, -30497, -30285, -28514, -27296, -25084, -24857, -24704, -21145, -20516, -19771, -19297,
-    -18786, -18455, -17022, -13388, -12379, -8772, -7305, -3599, -2892, -2563, -1688, -945, 984, 1921, 3262,
-    5150, 9303, 9754, 10024, 10750, 11190, 16325, 16532, 16830, 17412, 18011, 18098, 18683, 21102, 23593, 24032,
-    24536, 24914, 25637, 26634, 30996, 32356};
+const std::vector<int32_t> kHardest = {-31782, -30841, -30497, -30285, -28514, -27296, -25084, -24857, -24704, -21145,
+                                       -20516, -19771, -19297, -18786, -18455, -17022, -13388, -12379, -8772,  -7305,
+                                       -3599,  -2892,  -2563,  -1688,  -945,   984,    1921,   3262,   5150,   9303,
+                                       9754,   10024,  10750,  11190,  16325,  16532,  16830,  17412,  18011,  18098,
+                                       18683,  21102,  23593,  24032,  24536,  24914,  25637,  26634,  30996,  32356};
 
 // Each deal is solved once at the default limit; the counters give how many were won, the median and the worst
 // processor seconds of one deal, and the peak memory of the process (MB, the most over all of its deals).
