@@ -44,6 +44,40 @@ DrawerSlot& TheDrawer() {
 
 int Px(int length, double scale) { return static_cast<int>(std::lround(length * scale)); }
 
+// A picture in 8 bits a pixel with its colour table where it has at most 256 colours (every picture of the own set
+// but the four Queens, and every mask), else in 32-bit RGB: the same pixels in a quarter of the memory, which is
+// what the card set costs the program beyond the toolkit.
+QImage Compact(const QImage& picture) {
+  if (picture.isNull() || picture.format() == QImage::Format_Indexed8) return picture;
+  const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+  QImage out(rgb.size(), QImage::Format_Indexed8);
+  QList<QRgb> table;
+  std::unordered_map<QRgb, uchar> index;
+  for (int y = 0; y < rgb.height(); ++y) {
+    const auto* from = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+    uchar* to = out.scanLine(y);
+    QRgb last = 0;
+    uchar lastIndex = 0;
+    bool haveLast = false;
+    for (int x = 0; x < rgb.width(); ++x) {
+      const QRgb c = from[x] | 0xFF000000u;
+      if (!haveLast || c != last) {
+        auto [it, added] = index.try_emplace(c, static_cast<uchar>(table.size()));
+        if (added) {
+          if (table.size() == 256) return rgb;
+          table.push_back(c);
+        }
+        last = c;
+        lastIndex = it->second;
+        haveLast = true;
+      }
+      to[x] = lastIndex;
+    }
+  }
+  out.setColorTable(table);
+  return out;
+}
+
 std::string& TheDirectory() {
   static std::string dir;
   return dir;
@@ -96,7 +130,7 @@ QImage ReadFile(Store& s, const std::string& fileName) {
                                                                   static_cast<qsizetype>(bytes->size()))))
       return {};
   }
-  img = img.convertToFormat(QImage::Format_RGB32);  // shares the pixels when they are in it already
+  img = Compact(img);
   s.files.emplace(fileName, img);
   return img;
 }
@@ -146,22 +180,30 @@ std::string PictureCache::ReadAll(const std::vector<std::string>& fileNames) {
 }
 
 QImage PictureCache::Mask(const QImage& picture, QRgb ink) {
-  QImage mask = picture.convertToFormat(QImage::Format_RGB32);
   const QRgb white = qRgb(255, 255, 255);
   const QRgb black = qRgb(0, 0, 0);
+  auto maskOf = [&](QRgb c) { return (c | 0xFF000000u) == (ink | 0xFF000000u) ? white : black; };
+  if (picture.format() == QImage::Format_Indexed8) {
+    // The same indices over a table of two colours.
+    QImage mask = picture;
+    QList<QRgb> table = picture.colorTable();
+    for (QRgb& c : table) c = maskOf(c);
+    mask.setColorTable(table);
+    return mask;
+  }
+  QImage mask = picture.convertToFormat(QImage::Format_RGB32);
   for (int y = 0; y < mask.height(); ++y) {
     auto* line = reinterpret_cast<QRgb*>(mask.scanLine(y));
-    for (int x = 0; x < mask.width(); ++x)
-      line[x] = (qRgb(qRed(line[x]), qGreen(line[x]), qBlue(line[x])) == ink) ? white : black;
+    for (int x = 0; x < mask.width(); ++x) line[x] = maskOf(line[x]);
   }
-  return mask;
+  return Compact(mask);
 }
 
 QImage PictureCache::Pixels(const TPicture& picture) {
   Store& s = TheStore();
   if (!picture.Strips.empty()) {
     if (auto it = s.strips.find(picture.Strips); it != s.strips.end()) return it->second;
-    return s.strips.emplace(picture.Strips, MakeStrips(s, picture.Strips)).first->second;
+    return s.strips.emplace(picture.Strips, Compact(MakeStrips(s, picture.Strips))).first->second;
   }
   if (!picture.Masked) return Cached(s, picture.Name);
   const QRgb ink = 0xFF000000u | picture.Ink;
@@ -223,8 +265,8 @@ QImage PictureCache::MakeSized(const TPicture& picture, double scale) {
         img = natural.scaled(Px(natural.width(), scale), Px(natural.height(), scale), Qt::IgnoreAspectRatio,
                              Qt::SmoothTransformation);
     }
-    if (!img.isNull()) img = img.convertToFormat(QImage::Format_RGB32);
   }
+  img = Compact(img);
   s.sized.emplace(picture, img);
   return img;
 }

@@ -16,8 +16,9 @@ namespace vcl {
 // changes the directory (a test) clears the cache.
 class PictureCache {
  public:
-  // The decoded bitmap in 32-bit RGB; throws EFOpenError when the file cannot be read. A file that failed is
-  // read again the next time it is asked for.
+  // The decoded bitmap, in 8 bits a pixel with a colour table where it has at most 256 colours and in 32-bit RGB
+  // otherwise (so are all the pictures below); throws EFOpenError when the file cannot be read. A file that failed
+  // is read again the next time it is asked for.
   static QImage Load(const std::string& fileName);
   // Reads a file ahead of its first use. A file that cannot be read is left to the control that needs it, which
   // reports it then.

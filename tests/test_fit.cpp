@@ -247,7 +247,8 @@ TEST_F(FitFixture, AtTwiceTheSizeTheOwnSetIsSharp) {
   const QPoint m = device(marked);
   const QRgb ink = (marked->Suit == 1 || marked->Suit == 2) ? qRgb(255, 0, 0) : qRgb(0, 0, 0);
   const QImage face = DrawCard(QString::fromStdString(marked->ImageName), 2.0);
-  EXPECT_EQ(shot.copy(m.x(), m.y(), 142, 192), vcl::PictureCache::Mask(face, ink));
+  EXPECT_EQ(shot.copy(m.x(), m.y(), 142, 192),
+            vcl::PictureCache::Mask(face, ink).convertToFormat(QImage::Format_RGB32));
   marked->UnmarkCard();
   View()->Refresh();
   QApplication::processEvents();
@@ -271,6 +272,36 @@ TEST_F(FitFixture, AtTwiceTheSizeTheOwnSetIsSharp) {
     EXPECT_EQ(EdgeAt(screen, x - 10, y + 50), x);
     EXPECT_EQ(screen.copy(x, y, 142, 192), DrawCard("back.bmp", 2.0));
   }
+}
+
+// On a screen of more device pixels than pixels (the ratio comes from QT_SCALE_FACTOR in the test's registration), the
+// unticked table keeps every place and the scroll ranges in pixels, while the own set is drawn at the device pixels
+// its cards cover: the stock's edge goes from the table's colour to its grey within one device pixel, and the back is
+// the generator's at that size.
+TEST_F(FitFixture, UntickedOnADenseScreenTheOwnSetIsDrawnAtItsDevicePixels) {
+  const double r = Viewport()->devicePixelRatioF();
+  if (r == 1.0) GTEST_SKIP() << "needs QT_SCALE_FACTOR";
+  vcl::PictureCache::SetDrawer(OwnCardDrawer());
+  Room({1100, 720});
+  Deal(17);
+  EXPECT_EQ(View()->Scale().Scale, 1.0);
+  EXPECT_TRUE(View()->Scale().Offset.isNull());
+  TCard* stock = form->Kartenstapel;
+  EXPECT_EQ(QPoint(stock->Left, stock->Top), QPoint(form->Geo.M(StockLeft), form->Geo.M(StockTop)));
+  auto grab = [&] { return Viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+  grab();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !View()->PicturesPending(); }, 5000));
+  const QImage shot = grab();
+  ASSERT_FALSE(View()->PicturesPending());
+  ASSERT_EQ(shot.size(), QSize(int(std::lround(1100 * r)), int(std::lround(720 * r))));
+
+  const int x = int(std::lround(stock->Left * r)), y = int(std::lround(stock->Top * r));
+  const int row = y + int(50 * r);
+  EXPECT_EQ(EdgeAt(shot, x - 10, row), x);
+  EXPECT_EQ(shot.pixel(x, row), qRgb(120, 120, 120));
+  const QImage back = DrawCard("back.bmp", r).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(back.size(), QSize(int(std::lround(71 * r)), int(std::lround(96 * r))));
+  EXPECT_EQ(shot.copy(QRect(QPoint(x, y), back.size())), back);
 }
 
 }  // namespace

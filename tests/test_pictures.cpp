@@ -20,6 +20,8 @@
 
 namespace {
 
+QImage Rgb(const QImage& picture) { return picture.convertToFormat(QImage::Format_RGB32); }
+
 // A start reads each picture of the set once, whether the start check read it ahead or the table asked first;
 // deals, marks and moves read none again, and the sprites of one face share its pixels, plain and marked.
 TEST(PictureCache, EachFileIsReadOnceAndSharedByEverySpriteOfItsFace) {
@@ -141,8 +143,29 @@ TEST_F(FixtureSet, APlayersSetInOtherBitmapFormsReadsTheSame) {
   // A palette bitmap, and a PNG under a bitmap's name.
   ASSERT_TRUE(queen_.convertToFormat(QImage::Format_Indexed8).save("set/h12.bmp", "BMP"));
   ASSERT_TRUE(queen_.save("set/d1.bmp", "PNG"));
-  EXPECT_EQ(vcl::PictureCache::Load("set/h12.bmp"), queen_);
-  EXPECT_EQ(vcl::PictureCache::Load("set/d1.bmp"), queen_);
+  EXPECT_EQ(Rgb(vcl::PictureCache::Load("set/h12.bmp")), queen_);
+  EXPECT_EQ(Rgb(vcl::PictureCache::Load("set/d1.bmp")), queen_);
+}
+
+// A picture of up to 256 colours is held in a byte a pixel, a richer one in four; both show exactly the pixels of
+// the file, and so does the mask made from either.
+TEST_F(FixtureSet, PicturesAreHeldInTheSmallestFormThatKeepsEveryPixel) {
+  for (int colours : {2, 256, 257}) {
+    SCOPED_TRACE(colours);
+    vcl::PictureCache::Clear();
+    QImage face(71, 96, QImage::Format_RGB32);
+    face.fill(qRgb(255, 255, 255));
+    for (int i = 1; i < colours; ++i) face.setPixel(i % 71, i / 71, qRgb(i % 256, i / 256, 7));
+    ASSERT_TRUE(face.save("set/h12.bmp", "BMP"));
+    const QImage held = vcl::PictureCache::Load("set/h12.bmp");
+    EXPECT_EQ(held.format(), colours <= 256 ? QImage::Format_Indexed8 : QImage::Format_RGB32);
+    EXPECT_EQ(Rgb(held), face);
+    const QImage mask = vcl::PictureCache::Mask(held, qRgb(1, 0, 7));
+    EXPECT_EQ(mask.format(), QImage::Format_Indexed8);
+    EXPECT_EQ(Rgb(mask), Rgb(vcl::PictureCache::Mask(face, qRgb(1, 0, 7))));
+    EXPECT_EQ(mask.pixel(1, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(mask.pixel(2, 0), qRgb(0, 0, 0));
+  }
 }
 
 TEST_F(FixtureSet, MarkedQueenOfHeartsIsWhiteExactlyWhereTheInkIsPureRed) {
@@ -157,7 +180,7 @@ TEST_F(FixtureSet, MarkedQueenOfHeartsIsWhiteExactlyWhereTheInkIsPureRed) {
   EXPECT_EQ(p.pixel(30, 30), qRgb(0, 0, 0));
   EXPECT_EQ(p.pixel(31, 30), qRgb(0, 0, 0));  // almost red is not the ink
   card.UnmarkCard();
-  EXPECT_EQ(vcl::PictureCache::Pixels(card.Picture), queen_.convertToFormat(QImage::Format_RGB32));
+  EXPECT_EQ(Rgb(vcl::PictureCache::Pixels(card.Picture)), queen_);
 }
 
 TEST_F(FixtureSet, BlackSuitsMaskPureBlack) {
@@ -213,7 +236,7 @@ TEST_F(FixtureSet, StripsAreTheLeftColumnsOfTheirBitmapsSideBySide) {
   title.Strips = {{"set/h12.bmp", 0, 16}, {"set/s1.bmp", 16, 16}};
   const QImage p = vcl::PictureCache::Pixels(title);
   ASSERT_EQ(p.size(), QSize(32, 96));
-  EXPECT_EQ(p.copy(0, 0, 16, 96), queen_.convertToFormat(QImage::Format_RGB32).copy(0, 0, 16, 96));
+  EXPECT_EQ(Rgb(p.copy(0, 0, 16, 96)), queen_.copy(0, 0, 16, 96));
   EXPECT_EQ(p.pixel(16 + 5, 5), qRgb(0, 0, 0));
   EXPECT_EQ(p.pixel(16 + 6, 5), qRgb(255, 255, 255));
 }

@@ -34,7 +34,13 @@ namespace {
 struct WindowFixture : ProgramFixture {
   void SetUp() override { StartProgram(QSize(1100, 760)); }
 
-  static QImage Pixels(const vcl::TImage* c) { return vcl::PictureCache::Pixels(c->Picture); }
+  // What a picture control shows, in the screen's pixel format.
+  static QImage Pixels(const vcl::TImage* c) {
+    return vcl::PictureCache::Pixels(c->Picture).convertToFormat(QImage::Format_RGB32);
+  }
+  static QImage File(const std::string& name) {
+    return vcl::PictureCache::Load(name).convertToFormat(QImage::Format_RGB32);
+  }
   QAction* Action(const QString& text) {
     for (QAction* top : window->menuBar()->actions())
       for (QAction* a : top->menu()->actions())
@@ -57,13 +63,12 @@ TEST_F(WindowFixture, TitleScreenIsPaintedAtTheTablePositions) {
   TCard* king = form->Cards[13];
   ASSERT_EQ(king->Left, 224);
   ASSERT_EQ(king->Top, 132);
-  EXPECT_EQ(shot.copy(224, 132, 16, 96), vcl::PictureCache::Load("set/c13.bmp").copy(0, 0, 16, 96));
+  EXPECT_EQ(shot.copy(224, 132, 16, 96), File("set/c13.bmp").copy(0, 0, 16, 96));
   // The title picture: the left strips of the Ace to 4 of diamonds.
   for (int i = 0; i < 4; ++i)
-    EXPECT_EQ(shot.copy(240 + 16 * i, 120, 16, 96),
-              vcl::PictureCache::Load("set/d" + std::to_string(i + 1) + ".bmp").copy(0, 0, 16, 96));
+    EXPECT_EQ(shot.copy(240 + 16 * i, 120, 16, 96), File("set/d" + std::to_string(i + 1) + ".bmp").copy(0, 0, 16, 96));
   // The stock sprite shows the back at the stock's place; the upper title row covers its lowest eight rows.
-  EXPECT_EQ(shot.copy(896, 32, 71, 88), vcl::PictureCache::Load("set/back.bmp").copy(0, 0, 71, 88));
+  EXPECT_EQ(shot.copy(896, 32, 71, 88), File("set/back.bmp").copy(0, 0, 71, 88));
   // The menu carries the captions and the start states.
   ASSERT_NE(Action("&zurücknehmen"), nullptr);
   EXPECT_FALSE(Action("&zurücknehmen")->isEnabled());
