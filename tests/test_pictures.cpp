@@ -241,4 +241,34 @@ TEST_F(FixtureSet, StripsAreTheLeftColumnsOfTheirBitmapsSideBySide) {
   EXPECT_EQ(p.pixel(16 + 6, 5), qRgb(255, 255, 255));
 }
 
+// The own set drawn at another size keeps a byte a pixel even where the smoothing leaves more than 256 shades: the
+// frequent colours stay exact, a rare shade becomes its nearest kept colour, and never an ink, so a marked card's mask
+// whitens only what was drawn in its ink.
+TEST(PictureCache, TheOwnSetDrawnAtAnotherSizeKeepsAByteAPixelAndItsInks) {
+  vcl::PictureCache::Clear();
+  vcl::PictureCache::SetDrawer([](const std::string&, double) {
+    QImage drawn(142, 192, QImage::Format_RGB32);
+    drawn.fill(qRgb(255, 255, 255));
+    for (int x = 0; x < 142; ++x) drawn.setPixel(x, 100, qRgb(0, 0, 0));  // ink, frequent
+    for (int i = 0; i < 260; ++i)  // twice each: more kept colours than a byte holds
+      for (int y : {10, 11}) drawn.setPixel(i % 140, y + 2 * (i / 140), qRgb(100 + i % 140, 100 + 50 * (i / 140), 200));
+    drawn.setPixel(70, 150, qRgb(3, 3, 3));  // once: a shade whose nearest colour is the ink
+    return drawn;
+  });
+  vcl::TPicture face;
+  face.Name = "set/s1.bmp";
+  const QImage sized = vcl::PictureCache::MakeSized(face, 2.0);
+  face.Masked = true;
+  face.Ink = 0;
+  const QImage mask = vcl::PictureCache::MakeSized(face, 2.0);
+  vcl::PictureCache::SetDrawer(nullptr);
+  EXPECT_EQ(sized.format(), QImage::Format_Indexed8);
+  EXPECT_EQ(sized.pixel(5, 100), qRgb(0, 0, 0));
+  EXPECT_EQ(sized.pixel(5, 150), qRgb(255, 255, 255));
+  EXPECT_EQ(sized.pixel(5, 10), qRgb(105, 100, 200));
+  EXPECT_NE(sized.pixel(70, 150), qRgb(0, 0, 0));
+  EXPECT_EQ(mask.pixel(5, 100), qRgb(255, 255, 255));
+  EXPECT_EQ(mask.pixel(70, 150), qRgb(0, 0, 0));
+}
+
 }  // namespace
