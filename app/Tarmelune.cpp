@@ -175,7 +175,7 @@ void TTarmelune::BuildMenu() {
 
   Zug1 = MainMenu1.Add("Zug1", "&Zug");
   zurcknehmen1 = Zug1->Add("zurcknehmen1", "&zurücknehmen", "F1");
-  zurcknehmen1->Enabled = false;
+  zurcknehmen1->EnabledWhen = [this] { return G && G->CanTakeBack(); };
   zurcknehmen1->OnClick = [this](vcl::TControl* s) { G->zurcknehmen1Click(s); };
   wiederholen1 = Zug1->Add("wiederholen1", "&wiederholen", "Shift+F1");
   wiederholen1->EnabledWhen = [this] { return G && G->CanRedo(); };
@@ -233,7 +233,6 @@ void TTarmelune::MakeGame() {
   ui.Form = this;
   ui.Label2 = Label2;
   ui.Image1 = Image1;
-  ui.zurcknehmen1 = zurcknehmen1;
   ui.LsungsweginFilespeichern1 = LsungsweginFilespeichern1;
   ui.Statistik1 = Statistik1;
   ui.erweitert = erweitert;

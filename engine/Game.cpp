@@ -95,14 +95,14 @@ void Game::Mische() {
 
 void Game::RecordMove(int32_t card, int32_t from, int32_t to) {
   Hist.RecordMove(core::Step::Recorded(card, from, to, C(card)->CardValue));
-  Ui.zurcknehmen1->Enabled = true;
+  won_ = false;
   // A step of the player's own replaces what could be made again; a step made again keeps the rest.
   if (!redoing_) redo_.clear();
 }
 
 void Game::ClearHistory() {
   Hist.ClearHistory();
-  Ui.zurcknehmen1->Enabled = false;
+  won_ = false;
   redo_.clear();
 }
 
@@ -307,7 +307,7 @@ void Game::ShowWon() {
   Ui.Label2->Visible = true;
   Ui.Label2->BringToFront();
   Remark("Geschafft!", RemarkSound::Won);
-  Ui.zurcknehmen1->Enabled = false;
+  won_ = true;
 }
 
 void Game::Statistik1Click(vcl::TControl*) {

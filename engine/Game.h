@@ -25,7 +25,6 @@ struct GameUi : TableControls {
   vcl::TForm* Form = nullptr;
   vcl::TLabel* Label2 = nullptr;
   vcl::TImage* Image1 = nullptr;
-  vcl::TMenuItem* zurcknehmen1 = nullptr;
   vcl::TMenuItem* LsungsweginFilespeichern1 = nullptr;
   vcl::TMenuItem* Statistik1 = nullptr;
   vcl::TMenuItem* erweitert = nullptr;
@@ -120,6 +119,8 @@ class Game : public GameCounters, public Selection, public DragState {
   // Takes back the latest recorded step, and makes the latest one taken back again, as the player made it.
   bool TakeBack();
   bool Redo();
+  // What the menu offers: a recorded step of a game that is not won, and a step taken back.
+  bool CanTakeBack() const { return !Hist.Empty() && !won_; }
   bool CanRedo() const { return !redo_.empty(); }
   // Makes a recorded or planned step through the actions; false when the table does not allow it.
   bool MakeStep(const core::Step& step);
@@ -216,6 +217,8 @@ class Game : public GameCounters, public Selection, public DragState {
   // The steps taken back that can be made again, the latest last, and whether one is being made again now.
   std::vector<core::Step> redo_;
   bool redoing_ = false;
+  // The game on the table is won and shown so, until the next recorded step or a new history.
+  bool won_ = false;
   void Remark(const std::string& text, RemarkSound sound) {
     if (Ui.Remark) Ui.Remark(text, sound);
   }

@@ -31,8 +31,8 @@ std::optional<std::string> WriteWhole(const std::string& path, const std::string
 void Game::zurcknehmen1Click(vcl::TControl*) { TakeBack(); }
 
 bool Game::TakeBack() {
-  // A shortcut may arrive before the menu shows the item disabled; with nothing recorded there is nothing to do.
-  if (Hist.Empty()) return false;
+  // A shortcut may arrive before the menu shows the item disabled.
+  if (!CanTakeBack()) return false;
   CancelSelection();
   const std::optional<HistoryNode> step = Hist.TakeBack();
   if (!step) return false;
@@ -42,7 +42,6 @@ bool Game::TakeBack() {
     T.Cards[105]->Visible = true;
     Ui.Stapelzahl->SetCaption(std::to_string(105 - T.StockNext));
   }
-  if (Hist.Empty()) Ui.zurcknehmen1->Enabled = false;
   return true;
 }
 

@@ -467,7 +467,7 @@ void Driver::CheckBooking() {
     Fault("the win of " + std::to_string(movesModel_) + " moves showed " + std::to_string(inputs) + " input boxes, " +
           std::to_string(infos) + " information boxes and " + std::to_string(windows) + " statistics windows");
   if (typed != (asked && inputBox)) Fault("the typed name was taken where it should not, or not taken");
-  if (T().FamiliesDone != 8 || G().GameActive || t_.form->zurcknehmen1->Enabled || !t_.form->Label2->Visible ||
+  if (T().FamiliesDone != 8 || G().GameActive || t_.form->zurcknehmen1->IsEnabled() || !t_.form->Label2->Visible ||
       t_.form->Label2->Caption != "Geschafft!")
     Fault("a won game still runs, can be taken back or does not say it is won");
 }

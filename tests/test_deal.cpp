@@ -100,7 +100,7 @@ Snapshot Take(TestTable& t) {
   s.label2 = t.form->Label2->Visible;
   s.image1 = t.form->Image1->Visible;
   s.stock = t.form->Kartenstapel->Visible;
-  s.undo = t.form->zurcknehmen1->Enabled;
+  s.undo = t.form->zurcknehmen1->IsEnabled();
   s.caption = t.form->Caption;
   s.stapelzahl = t.form->Stapelzahl->Caption;
   s.steps = Steps(t.G().Hist);
@@ -303,7 +303,7 @@ TEST(Deal, TableAfterADeal) {
     EXPECT_EQ(t.G().MoveCount, 0);
     EXPECT_EQ(t.form->Zugzahllabel->Caption, "12");  // until the first counted move of the new game
     EXPECT_EQ(t.G().Stats.Wins, 4);
-    EXPECT_FALSE(t.form->zurcknehmen1->Enabled);
+    EXPECT_FALSE(t.form->zurcknehmen1->IsEnabled());
     EXPECT_TRUE(Steps(t.G().Hist).empty());
     EXPECT_EQ(t.form->Caption, c.caption);
     EXPECT_FALSE(t.form->Label2->Visible);
@@ -565,10 +565,10 @@ TEST(History, RecordAndClearKeepTheEmptyTail) {
   TestTable t;
   t.Deal(17);
   EXPECT_TRUE(Steps(t.G().Hist).empty());
-  EXPECT_FALSE(t.form->zurcknehmen1->Enabled);
+  EXPECT_FALSE(t.form->zurcknehmen1->IsEnabled());
 
   t.G().RecordMove(51, 0, 0);
-  EXPECT_TRUE(t.form->zurcknehmen1->Enabled);
+  EXPECT_TRUE(t.form->zurcknehmen1->IsEnabled());
   t.G().RecordMove(37, 7, 1);
   t.G().RecordMove(104, 10, 18);
   EXPECT_EQ(Steps(t.G().Hist), (std::vector<Step>{{51, 0, 0}, {37, 7, 1}, {104, 10, 18}}));
@@ -578,12 +578,12 @@ TEST(History, RecordAndClearKeepTheEmptyTail) {
   EXPECT_TRUE(Steps(h).empty());
   EXPECT_EQ(h.HistoryFirst, h.HistoryCur);
   EXPECT_EQ(h.HistoryCur->Prev, nullptr);
-  EXPECT_FALSE(t.form->zurcknehmen1->Enabled);
+  EXPECT_FALSE(t.form->zurcknehmen1->IsEnabled());
 
   t.G().RecordMove(60, 0, 0);
   t.Deal(17);  // a new game starts with nothing to take back
   EXPECT_TRUE(Steps(t.G().Hist).empty());
-  EXPECT_FALSE(t.form->zurcknehmen1->Enabled);
+  EXPECT_FALSE(t.form->zurcknehmen1->IsEnabled());
 }
 
 TEST(History, TakeBackReturnsTheLatestStepUntilEmpty) {
@@ -622,7 +622,7 @@ TEST(History, RunMoveIsRecordedAndCounted) {
     t.Click(t.CX(41), t.CY(41));  // onto the diamonds 5 of column 1
     ASSERT_EQ(t.T().Cell(6, 1), 37);
     EXPECT_EQ(Steps(t.G().Hist), (std::vector<Step>{{37, 7, 1}}));
-    EXPECT_TRUE(t.form->zurcknehmen1->Enabled);
+    EXPECT_TRUE(t.form->zurcknehmen1->IsEnabled());
     EXPECT_EQ(t.G().MoveCount, c.countAfter);
     EXPECT_EQ(t.form->Zugzahllabel->Caption, c.label);
   }
@@ -638,7 +638,7 @@ TEST(History, StockDealThatDealsNothingIsStillRecorded) {
 
   t.G().KartenstapelClick(t.form->Kartenstapel);
   EXPECT_EQ(Steps(t.G().Hist), (std::vector<Step>{{51, 0, 0}}));
-  EXPECT_TRUE(t.form->zurcknehmen1->Enabled);
+  EXPECT_TRUE(t.form->zurcknehmen1->IsEnabled());
   EXPECT_EQ(t.T().StockNext, 51);
   EXPECT_EQ(t.form->Stapelzahl->Caption, "54");
   EXPECT_TRUE(t.form->Kartenstapel->Visible);

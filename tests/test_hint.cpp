@@ -199,7 +199,7 @@ TEST(PlayOut, StopsAndLeavesItsStepsToTakeBack) {
   t.playTimer.Advance(400 * 5, t.form->PlayTimer);
   EXPECT_EQ(oracle::Differences(stopped, oracle::TableState(t)), "");
   int takenBack = 0;
-  while (t.form->zurcknehmen1->Enabled) {
+  while (t.form->zurcknehmen1->IsEnabled()) {
     t.form->zurcknehmen1->Click();
     ++takenBack;
   }

@@ -29,7 +29,7 @@ TEST(MainWindow, FirstStartShowsTheTitleWithTheMenuInItsStartState) {
   std::string unique = letters;
   std::sort(unique.begin(), unique.end());
   EXPECT_EQ(std::unique(unique.begin(), unique.end()), unique.end()) << letters;
-  EXPECT_FALSE(f.zurcknehmen1->Enabled);
+  EXPECT_FALSE(f.zurcknehmen1->IsEnabled());
   EXPECT_FALSE(f.Statistik1->Enabled);
   EXPECT_FALSE(f.N1->Enabled);
   EXPECT_EQ(f.N1->Caption, std::string(42, '-'));

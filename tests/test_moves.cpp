@@ -188,7 +188,7 @@ TEST(MovesClick, ReleasedRunStaysSelectedAndASecondClickMovesCountsAndRecordsIt)
   EXPECT_EQ(step->Step.card, 2);
   EXPECT_EQ(step->Step.from, 1);
   EXPECT_EQ(step->Step.Target(), 2);
-  EXPECT_TRUE(t.form->zurcknehmen1->Enabled);
+  EXPECT_TRUE(t.form->zurcknehmen1->IsEnabled());
   EXPECT_EQ(t.MarkedCount(), 0);
   EXPECT_TRUE(t.sound.played.empty());
 }

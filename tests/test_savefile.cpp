@@ -353,7 +353,7 @@ TEST_F(SaveFileTest, AGameLoadedAtStartWithThreeFamiliesAFanAndTheStock) {
   EXPECT_FALSE(f.Label2->Visible);
   EXPECT_FALSE(f.Image1->Visible);
   EXPECT_TRUE(g.Hist.Empty());
-  EXPECT_FALSE(f.zurcknehmen1->Enabled);
+  EXPECT_FALSE(f.zurcknehmen1->IsEnabled());
   EXPECT_TRUE(f.Statistik1->Enabled);
   EXPECT_TRUE(f.erweitert->Checked && !f.auchaufLeer->Checked && f.beimBeendenspeichern1->Checked &&
               f.nachnamenfragen->Checked && f.engeAuslage1->Checked);
@@ -603,7 +603,7 @@ TEST_F(SaveFileTest, ADamagedGameSectionChangesNothingOfTheTable) {
     t.G().LoadGame("damaged.dat", true);
     EXPECT_EQ(Shot(t), before) << c.what;
     EXPECT_FALSE(t.G().GameActive) << c.what;
-    EXPECT_TRUE(t.form->zurcknehmen1->Enabled) << c.what;
+    EXPECT_TRUE(t.form->zurcknehmen1->IsEnabled()) << c.what;
     // What the failure rules keep: statistics, both record tables and options as read, the game number.
     EXPECT_EQ(t.G().Stats.Wins, 12) << c.what;
     EXPECT_EQ(t.G().Stats.BestGames[1].Moves, 88) << c.what;

@@ -433,7 +433,7 @@ TEST(WinBooking, EighthFamilyOfACountedGameWinsIt) {
     EXPECT_EQ(t.form->Bemerkung->Caption, "Geschafft!");
     EXPECT_EQ(t.sound.played, (std::vector<std::string>{"dialog-question", "desktop-login"}));
     EXPECT_FALSE(t.G().GameActive);
-    EXPECT_FALSE(t.form->zurcknehmen1->Enabled);
+    EXPECT_FALSE(t.form->zurcknehmen1->IsEnabled());
     EXPECT_TRUE(t.form->Statistik1->Enabled);
     EXPECT_EQ(t.windows.log, c.dialogs);
     if (c.bestText) {
@@ -454,7 +454,7 @@ TEST(WinBooking, EighthFamilyOfAnUncountedGameIsNoWin) {
   EXPECT_EQ(t.T().ColumnTop[1], 0);
   EXPECT_EQ(t.G().Stats.Wins, 0);
   EXPECT_TRUE(t.G().GameActive);
-  EXPECT_TRUE(t.form->zurcknehmen1->Enabled);
+  EXPECT_TRUE(t.form->zurcknehmen1->IsEnabled());
   EXPECT_FALSE(t.form->Statistik1->Enabled);
   EXPECT_FALSE(t.form->Label2->Visible);
   EXPECT_EQ(t.form->Bemerkung->Caption, "toll, nicht?");

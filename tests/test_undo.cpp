@@ -79,7 +79,7 @@ std::string PictureFaults(TestTable& t) {
 }
 
 void TakeBack(TestTable& t) {
-  ASSERT_TRUE(t.form->zurcknehmen1->Enabled);
+  ASSERT_TRUE(t.form->zurcknehmen1->IsEnabled());
   t.form->zurcknehmen1->Click();
 }
 
@@ -105,7 +105,7 @@ TEST(TakeBack, EveryKindOfStepReturnsTheTableItCameFrom) {
          EXPECT_EQ(t.T().CardPos[47], (CellPos{5, 7}));
          EXPECT_EQ(t.form->Cards[47]->Left, 16 + 88 * 6);
          EXPECT_EQ(t.form->Cards[47]->Top, 4 + 32 * 4);
-         EXPECT_FALSE(t.form->zurcknehmen1->Enabled) << "it was the only step";
+         EXPECT_FALSE(t.form->zurcknehmen1->IsEnabled()) << "it was the only step";
          EXPECT_EQ(t.G().MoveCount, 1);
          EXPECT_EQ(t.form->Zugzahllabel->Caption, "1");
        }},
@@ -188,7 +188,7 @@ TEST(TakeBack, EveryKindOfStepReturnsTheTableItCameFrom) {
            EXPECT_TRUE(t.form->Cards[card]->Enabled) << card;
          }
          EXPECT_EQ(t.T().ColumnTop[2], 41);
-         EXPECT_TRUE(t.form->zurcknehmen1->Enabled) << "two removals are left";
+         EXPECT_TRUE(t.form->zurcknehmen1->IsEnabled()) << "two removals are left";
          // The Ace takes a press again: it is selected.
          ClickCard(t, 41);
          EXPECT_EQ(t.G().SelectedCard, 41);
@@ -213,7 +213,7 @@ TEST(TakeBack, EveryKindOfStepReturnsTheTableItCameFrom) {
     EXPECT_EQ(Differences(before, Everything(t)), "");
     EXPECT_EQ(t.G().MoveCount, moves);
     EXPECT_EQ(t.form->Zugzahllabel->Caption, label);
-    EXPECT_EQ(t.form->zurcknehmen1->Enabled, steps > 0);
+    EXPECT_EQ(t.form->zurcknehmen1->IsEnabled(), steps > 0);
     EXPECT_TRUE(t.sound.played.empty()) << "no remark";
     EXPECT_EQ(t.form->Bemerkung->Caption, remark);
     c.check(t, afterStep);
@@ -229,7 +229,7 @@ TEST(TakeBack, NothingRecordedChangesNothing) {
   t.G().zurcknehmen1Click(t.form->Kartenstapel);
   EXPECT_EQ(Differences(dealt, TableState(t)), "");
   EXPECT_TRUE(t.G().Hist.Empty());
-  EXPECT_FALSE(t.form->zurcknehmen1->Enabled);
+  EXPECT_FALSE(t.form->zurcknehmen1->IsEnabled());
 
   ClickCard(t, 37);
   ClickCard(t, 41);
@@ -412,7 +412,7 @@ TEST(TakeBack, LongGamesGoBackStepByStepToTheirDeal) {
       before.pop_back();
     }
     EXPECT_EQ(Differences(dealt, Everything(t)), "");
-    EXPECT_FALSE(t.form->zurcknehmen1->Enabled);
+    EXPECT_FALSE(t.form->zurcknehmen1->IsEnabled());
     EXPECT_GE(t.G().MoveCount, moves) << "taking back never lowers the count";
   }
 }
@@ -560,7 +560,7 @@ TEST_F(SolutionFile, AFileThatCannotBeWrittenIsAnErrorAndTheGameGoesOn) {
                                             " werden: " + std::generic_category().message(c.err)}));
     EXPECT_EQ(Differences(state, TableState(t)), "");
     EXPECT_EQ(StepCount(t.G().Hist), 1u);
-    EXPECT_TRUE(t.form->zurcknehmen1->Enabled);
+    EXPECT_TRUE(t.form->zurcknehmen1->IsEnabled());
     EXPECT_FALSE(fs::exists(dir_ / "fehlt"));
   }
 }
