@@ -1,5 +1,5 @@
 // The main window as a model: the controls at their designed places, the menu, the start sequence and the
-// small handlers that toggle options, open windows and keep the remark line.
+// small handlers that tick the window's own option, open windows and keep the remark line.
 #include "app/Tarmelune.h"
 
 #include "store/SaveFile.h"
@@ -190,15 +190,15 @@ void TTarmelune::BuildMenu() {
 
   Option1 = MainMenu1.Add("Option1", "&Optionen");
   erweitert = Option1->Add("erweitert", "&erweiterte Züge");
-  toggle(erweitert, &TTarmelune::erweitertClick, this);
+  erweitert->OnClick = [this](vcl::TControl* s) { G->erweitertClick(s); };
   auchaufLeer = Option1->Add("auchaufLeer", "&auch auf Leerplätze nachlegen");
-  toggle(auchaufLeer, &TTarmelune::auchaufLeerClick, this);
+  auchaufLeer->OnClick = [this](vcl::TControl* s) { G->auchaufLeerClick(s); };
   beimBeendenspeichern1 = Option1->Add("beimBeendenspeichern1", "&beim Beenden speichern");
-  toggle(beimBeendenspeichern1, &TTarmelune::beimBeendenspeichern1Click, this);
+  beimBeendenspeichern1->OnClick = [this](vcl::TControl* s) { G->beimBeendenspeichern1Click(s); };
   engeAuslage1 = Option1->Add("engeAuslage1", "e&nge Auslage");
   engeAuslage1->OnClick = [this](vcl::TControl* s) { G->engeAuslage1Click(s); };
   nachnamenfragen = Option1->Add("nachnamenfragen", "nach Namen fragen");
-  toggle(nachnamenfragen, &TTarmelune::nachnamenfragenClick, this);
+  nachnamenfragen->OnClick = [this](vcl::TControl* s) { G->nachnamenfragenClick(s); };
   anpassen1 = Option1->Add("anpassen1", "Tisch ans Fenster an&passen");
   toggle(anpassen1, &TTarmelune::anpassen1Click, this);
   N1 = Option1->Add("N1", std::string(42, '-'));
@@ -394,16 +394,6 @@ void TTarmelune::Timer1Timer(vcl::TControl*) {
 }
 
 // ---- options ----
-
-void TTarmelune::erweitertClick(vcl::TControl*) { G->Options.Extended = !G->Options.Extended; }
-void TTarmelune::auchaufLeerClick(vcl::TControl*) { G->Options.DealOnEmpty = !G->Options.DealOnEmpty; }
-void TTarmelune::nachnamenfragenClick(vcl::TControl*) { G->Options.AskName = !G->Options.AskName; }
-
-void TTarmelune::beimBeendenspeichern1Click(vcl::TControl*) {
-  G->Options.SaveOnExit = !G->Options.SaveOnExit;
-  // Unticked, the game stored for the next start is dropped at once.
-  if (!G->Options.SaveOnExit) G->SaveGame(Game::AutoSaveFile, false);
-}
 
 void TTarmelune::anpassen1Click(vcl::TControl*) {
   anpassen1->Checked = !anpassen1->Checked;

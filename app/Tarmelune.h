@@ -66,10 +66,6 @@ class TTarmelune : public vcl::TForm {
   // A press, a key or a menu choice: the words of a hint, which stay until then, go.
   void InputArrived();
   void Timer1Timer(vcl::TControl* Sender);
-  void erweitertClick(vcl::TControl* Sender);
-  void auchaufLeerClick(vcl::TControl* Sender);
-  void nachnamenfragenClick(vcl::TControl* Sender);
-  void beimBeendenspeichern1Click(vcl::TControl* Sender);
   void anpassen1Click(vcl::TControl* Sender);
   void Hilfe1Click(vcl::TControl* Sender);
   void Lizenz1Click(vcl::TControl* Sender);

@@ -318,6 +318,11 @@ void Game::Statistik1Click(vcl::TControl*) {
 
 // ---- the layout ----
 
+void Game::beimBeendenspeichern1Click(vcl::TControl*) {
+  Options.SaveOnExit = !Options.SaveOnExit;
+  if (!Options.SaveOnExit) SaveGame(AutoSaveFile, false);
+}
+
 void Game::engeAuslage1Click(vcl::TControl*) {
   Options.Narrow = !Options.Narrow;
   T.Geo().Narrow = Options.Narrow ? 1 : 0;

@@ -177,7 +177,12 @@ class Game : public GameCounters, public Selection, public DragState {
   // Tells the player that a game the solver began to play out no longer counts.
   void ShowNotCounted() { Say("Vorgespielt: dieses Spiel zählt weder als gewonnen noch als verloren"); }
 
-  // The layout switch: ticks the option and lays the whole table out again.
+  // The options: each choice flips its value, and the menu's tick shows it. The layout switch also lays the whole
+  // table out again; unticking the save at the end drops the game stored for the next start at once.
+  void erweitertClick(vcl::TControl*) { Options.Extended = !Options.Extended; }
+  void auchaufLeerClick(vcl::TControl*) { Options.DealOnEmpty = !Options.DealOnEmpty; }
+  void nachnamenfragenClick(vcl::TControl*) { Options.AskName = !Options.AskName; }
+  void beimBeendenspeichern1Click(vcl::TControl* Sender);
   void engeAuslage1Click(vcl::TControl* Sender);
 
   // The save file. The program keeps its state between runs in this one, beside it in the working directory.
