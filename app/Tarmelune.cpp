@@ -51,13 +51,14 @@ using DragDropHandler = void (Game::*)(vcl::TControl*, vcl::TControl*, int, int)
 
 vcl::TDragOverEvent Forward(TTarmelune* form, DragOverHandler handler) {
   return [form, handler](vcl::TControl* s, vcl::TControl* src, int x, int y, vcl::TDragState st, bool& accept) {
-    (form->G.get()->*handler)(s, src, x, y, st, accept);
+    (form->TheGame.get()->*handler)(s, src, x, y, st, accept);
   };
 }
 
 vcl::TDragDropEvent Forward(TTarmelune* form, DragDropHandler handler) {
-  return
-      [form, handler](vcl::TControl* s, vcl::TControl* src, int x, int y) { (form->G.get()->*handler)(s, src, x, y); };
+  return [form, handler](vcl::TControl* s, vcl::TControl* src, int x, int y) {
+    (form->TheGame.get()->*handler)(s, src, x, y);
+  };
 }
 
 }  // namespace
@@ -147,9 +148,9 @@ void TTarmelune::BuildControls() {
   InfoBtn->ModalResult = vcl::TModalResult::mrOk;
   InfoBtn->OnClick = [this](vcl::TControl* s) { InfoBtnClick(s); };
 
-  auto clickPlace = [this](vcl::TControl* s) { G->Platz1Click(s); };
+  auto clickPlace = [this](vcl::TControl* s) { TheGame->Platz1Click(s); };
   Platz1->OnClick = clickPlace;
-  Fertigbereich->OnClick = [this](vcl::TControl* s) { G->FertigbereichClick(s); };
+  Fertigbereich->OnClick = [this](vcl::TControl* s) { TheGame->FertigbereichClick(s); };
 
   // Drag and drop. FormCreate gives the other place labels the handlers of Platz1.
   OnDragOver = Forward(this, &Game::FormDragOver);
@@ -167,21 +168,21 @@ void TTarmelune::BuildMenu() {
   };
   Mische2 = MainMenu1.Add("Mische2", "&Spiel");
   Mische1 = Mische2->Add("Mische1", "&Mische");
-  Mische1->OnClick = [this](vcl::TControl*) { G->Mische(); };
+  Mische1->OnClick = [this](vcl::TControl*) { TheGame->Mische(); };
   Speichern1 = Mische2->Add("Speichern1", "&Speichern", "Ctrl+S");
   Laden1 = Mische2->Add("Laden1", "&Laden", "Ctrl+L");
-  Speichern1->OnClick = [this](vcl::TControl* s) { G->Speichern1Click(s); };
-  Laden1->OnClick = [this](vcl::TControl* s) { G->Laden1Click(s); };
+  Speichern1->OnClick = [this](vcl::TControl* s) { TheGame->Speichern1Click(s); };
+  Laden1->OnClick = [this](vcl::TControl* s) { TheGame->Laden1Click(s); };
 
   Zug1 = MainMenu1.Add("Zug1", "&Zug");
   zurcknehmen1 = Zug1->Add("zurcknehmen1", "&zurücknehmen", "F1");
-  zurcknehmen1->EnabledWhen = [this] { return G && G->CanTakeBack(); };
-  zurcknehmen1->OnClick = [this](vcl::TControl* s) { G->zurcknehmen1Click(s); };
+  zurcknehmen1->EnabledWhen = [this] { return TheGame && TheGame->CanTakeBack(); };
+  zurcknehmen1->OnClick = [this](vcl::TControl* s) { TheGame->zurcknehmen1Click(s); };
   wiederholen1 = Zug1->Add("wiederholen1", "&wiederholen", "Shift+F1");
-  wiederholen1->EnabledWhen = [this] { return G && G->CanRedo(); };
-  wiederholen1->OnClick = [this](vcl::TControl* s) { G->wiederholen1Click(s); };
+  wiederholen1->EnabledWhen = [this] { return TheGame && TheGame->CanRedo(); };
+  wiederholen1->OnClick = [this](vcl::TControl* s) { TheGame->wiederholen1Click(s); };
   LsungsweginFilespeichern1 = Zug1->Add("LsungsweginFilespeichern1", "&Lösungsweg in File speichern");
-  LsungsweginFilespeichern1->OnClick = [this](vcl::TControl* s) { G->LsungsweginFilespeichern1Click(s); };
+  LsungsweginFilespeichern1->OnClick = [this](vcl::TControl* s) { TheGame->LsungsweginFilespeichern1Click(s); };
   LsungsweginFilespeichern1->Enabled = false;
   Tipp1 = Zug1->Add("Tipp1", "&Tipp", "F2");
   toggle(Tipp1, &TTarmelune::Tipp1Click, this);
@@ -190,21 +191,21 @@ void TTarmelune::BuildMenu() {
 
   Option1 = MainMenu1.Add("Option1", "&Optionen");
   erweitert = Option1->Add("erweitert", "&erweiterte Züge");
-  erweitert->OnClick = [this](vcl::TControl* s) { G->erweitertClick(s); };
+  erweitert->OnClick = [this](vcl::TControl* s) { TheGame->erweitertClick(s); };
   auchaufLeer = Option1->Add("auchaufLeer", "&auch auf Leerplätze nachlegen");
-  auchaufLeer->OnClick = [this](vcl::TControl* s) { G->auchaufLeerClick(s); };
+  auchaufLeer->OnClick = [this](vcl::TControl* s) { TheGame->auchaufLeerClick(s); };
   beimBeendenspeichern1 = Option1->Add("beimBeendenspeichern1", "&beim Beenden speichern");
-  beimBeendenspeichern1->OnClick = [this](vcl::TControl* s) { G->beimBeendenspeichern1Click(s); };
+  beimBeendenspeichern1->OnClick = [this](vcl::TControl* s) { TheGame->beimBeendenspeichern1Click(s); };
   engeAuslage1 = Option1->Add("engeAuslage1", "e&nge Auslage");
-  engeAuslage1->OnClick = [this](vcl::TControl* s) { G->engeAuslage1Click(s); };
+  engeAuslage1->OnClick = [this](vcl::TControl* s) { TheGame->engeAuslage1Click(s); };
   nachnamenfragen = Option1->Add("nachnamenfragen", "nach Namen fragen");
-  nachnamenfragen->OnClick = [this](vcl::TControl* s) { G->nachnamenfragenClick(s); };
+  nachnamenfragen->OnClick = [this](vcl::TControl* s) { TheGame->nachnamenfragenClick(s); };
   anpassen1 = Option1->Add("anpassen1", "Tisch ans Fenster an&passen");
   toggle(anpassen1, &TTarmelune::anpassen1Click, this);
   N1 = Option1->Add("N1", std::string(42, '-'));
   N1->Enabled = false;
   Statistik1 = Option1->Add("Statistik1", "&Statistik");
-  Statistik1->OnClick = [this](vcl::TControl* s) { G->Statistik1Click(s); };
+  Statistik1->OnClick = [this](vcl::TControl* s) { TheGame->Statistik1Click(s); };
   for (vcl::TMenuItem* item :
        {auchaufLeer, beimBeendenspeichern1, engeAuslage1, nachnamenfragen, anpassen1, N1, Statistik1})
     item->GroupIndex = 1;
@@ -223,7 +224,7 @@ void TTarmelune::BuildMenu() {
 }
 
 void TTarmelune::MakeGame() {
-  GameUi ui;
+  GameWindow ui;
   ui.Kartenstapel = Kartenstapel;
   ui.Stapelzahl = Stapelzahl;
   ui.Zugzahllabel = Zugzahllabel;
@@ -248,9 +249,9 @@ void TTarmelune::MakeGame() {
     Timer1.SetEnabled(false);  // the words stay until the player does something
     wordsStay_ = true;
   };
-  G = std::make_unique<Game>(Tab, std::move(ui));
-  KeyCursor = std::make_unique<Cursor>(*G);
-  Reading = std::make_unique<AccessibleTable>(*G, *KeyCursor);
+  TheGame = std::make_unique<Game>(Tab, std::move(ui));
+  KeyCursor = std::make_unique<Cursor>(*TheGame);
+  Reading = std::make_unique<AccessibleTable>(*TheGame, *KeyCursor);
   OnKeyDown = [this](vcl::TKey key, vcl::TShiftState shift) {
     InputArrived();
     return KeyCursor->Key(key, shift);
@@ -264,7 +265,7 @@ void TTarmelune::MakeGame() {
     return KeyCursor->Frame();
   };
   Accessible = Reading.get();
-  Hints = std::make_unique<hint::Service>(*G, PlayTimer, runner_);
+  Hints = std::make_unique<hint::Service>(*TheGame, PlayTimer, runner_);
   Hints->Point = [this](int32_t place, int32_t row) { KeyCursor->ShowAt(place, row); };
   Hints->Answered = [this] {
     if (AfterSolver) AfterSolver();
@@ -294,7 +295,7 @@ void TTarmelune::FormCreate() {
 
   Kartenstapel = Make<TCard>();
   Kartenstapel->Name = "Kartenstapel";
-  Kartenstapel->OnClick = [this](vcl::TControl* s) { G->KartenstapelClick(s); };
+  Kartenstapel->OnClick = [this](vcl::TControl* s) { TheGame->KartenstapelClick(s); };
   Kartenstapel->OnDragOver = Forward(this, &Game::KartenstapelDragOver);
   Kartenstapel->LoadPicture("set/back.bmp");
   Cards[105] = Kartenstapel;
@@ -309,12 +310,12 @@ void TTarmelune::FormCreate() {
   for (int32_t i = 1; i <= 104; ++i) {
     TCard* card = Make<TCard>();
     card->Name = "Card" + std::to_string(i);
-    card->OnDblClick = [this](vcl::TControl* s) { G->Card1DblClick(s); };
-    card->OnEndDrag = [this](vcl::TControl* s, vcl::TControl* t, int x, int y) { G->Card1EndDrag(s, t, x, y); };
+    card->OnDblClick = [this](vcl::TControl* s) { TheGame->Card1DblClick(s); };
+    card->OnEndDrag = [this](vcl::TControl* s, vcl::TControl* t, int x, int y) { TheGame->Card1EndDrag(s, t, x, y); };
     card->OnDragOver = Forward(this, &Game::Card1DragOver);
     card->OnDragDrop = Forward(this, &Game::Card1DragDrop);
     card->OnMouseDown = [this](vcl::TControl* s, vcl::TMouseButton b, vcl::TShiftState sh, int x, int y) {
-      G->Card1MouseDown(s, b, sh, x, y);
+      TheGame->Card1MouseDown(s, b, sh, x, y);
     };
     // Title arrangement: two decks, each clubs, diamonds, spades, hearts from Ace to King.
     int32_t value = 0, left = 0, top = 0;
@@ -354,8 +355,8 @@ void TTarmelune::FormCreate() {
   Image1->Visible = true;
   Image1->BringToFront();
 
-  G->StartValues();
-  StartNotes = G->StartLoad();
+  TheGame->StartValues();
+  StartNotes = TheGame->StartLoad();
 }
 
 void TTarmelune::FormClose(CloseBy by) {
@@ -363,7 +364,7 @@ void TTarmelune::FormClose(CloseBy by) {
   if (closed_) return;
   closed_ = true;
   Hints->Stop();  // no search answers and no step is played into a game being saved
-  for (int error = G->FormClose(); error != 0; error = G->WriteAtClose()) {
+  for (int error = TheGame->FormClose(); error != 0; error = TheGame->WriteAtClose()) {
     const std::string text = "Das Spiel konnte nicht gespeichert werden: " + FileErrorText(error);
     if (by == CloseBy::Outside) {
       std::fprintf(stderr, "tarmelune: %s\n", text.c_str());

@@ -49,7 +49,7 @@ class TTarmelune : public vcl::TForm {
   std::array<vcl::TLabel*, 11>& Places = places_;
   std::array<TCard*, 106>& Cards = Tab.Cards;
   TCard* Kartenstapel = nullptr;
-  std::unique_ptr<Game> G;  // made by FormCreate
+  std::unique_ptr<Game> TheGame;  // made by FormCreate
 
   void FormCreate();
   // What the start found and the player should be told once the window is up.

@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
     window->raise();
     window->activateWindow();
   });
-  windows.stats = &program->form->G->Stats;
+  windows.stats = &program->form->TheGame->Stats;
   windows.parent = program->window.get();
 
   // The other windows, in their order; the help and terms texts read their files now.

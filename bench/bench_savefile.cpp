@@ -11,26 +11,26 @@ namespace {
 // A game in play: dealt, the stock dealt twice, records with texts.
 void Prepare(TestTable& t) {
   t.Deal(2024);
-  for (int i = 0; i < 2; ++i) t.G().KartenstapelClick(t.form->Kartenstapel);
-  t.G().Stats.Wins = 17;
-  t.G().Stats.BestGames[1] = {143, "Nr 2024  05.03.2026 09:07 - Jürgen"};
-  t.G().Stats.LongGames[1] = {143, "Nr 2024  05.03.2026 09:07 - Jürgen"};
+  for (int i = 0; i < 2; ++i) t.TheGame().KartenstapelClick(t.form->Kartenstapel);
+  t.TheGame().Stats.Wins = 17;
+  t.TheGame().Stats.BestGames[1] = {143, "Nr 2024  05.03.2026 09:07 - Jürgen"};
+  t.TheGame().Stats.LongGames[1] = {143, "Nr 2024  05.03.2026 09:07 - Jürgen"};
 }
 
 void BM_SaveGameFull(benchmark::State& state) {
   TestTable t;
   Prepare(t);
   for (auto _ : state)
-    if (!t.G().SaveGame("bench-save.dat", true)) state.SkipWithError("save failed");
+    if (!t.TheGame().SaveGame("bench-save.dat", true)) state.SkipWithError("save failed");
 }
 BENCHMARK(BM_SaveGameFull)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadGameFull(benchmark::State& state) {
   TestTable t;
   Prepare(t);
-  t.G().SaveGame("bench-load.dat", true);
-  for (auto _ : state) t.G().LoadGame("bench-load.dat", false);
-  if (!t.G().GameActive) state.SkipWithError("load failed");
+  t.TheGame().SaveGame("bench-load.dat", true);
+  for (auto _ : state) t.TheGame().LoadGame("bench-load.dat", false);
+  if (!t.TheGame().GameActive) state.SkipWithError("load failed");
 }
 BENCHMARK(BM_LoadGameFull)->Unit(benchmark::kMicrosecond);
 
@@ -39,7 +39,7 @@ BENCHMARK(BM_LoadGameFull)->Unit(benchmark::kMicrosecond);
 void BM_SaveFileCodec(benchmark::State& state) {
   TestTable t;
   Prepare(t);
-  t.G().SaveGame("bench-codec.dat", true);
+  t.TheGame().SaveGame("bench-codec.dat", true);
   const std::string bytes = *ReadWholeFile("bench-codec.dat");
   for (auto _ : state) {
     SaveContent c;

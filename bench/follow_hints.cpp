@@ -42,9 +42,9 @@ int main(int argc, char** argv) {
     t.form->Hints->Seconds = 2.0;  // the window's bound
     t.Deal(n);
     for (int i = 0; i < randomSteps; ++i) {
-      const std::optional<core::Step> step = RandomLegalStep(t.G(), seed);
+      const std::optional<core::Step> step = RandomLegalStep(t.TheGame(), seed);
       if (!step) break;
-      t.G().MakeStep(*step);
+      t.TheGame().MakeStep(*step);
     }
     int presses = 0;
     while (t.T().FamiliesDone < 8 && presses < 3000) {

@@ -21,21 +21,21 @@ std::vector<int> AccessibleTable::Children(int node) const {
   if (node == 0) {
     for (int n = 1; n <= RemarkNode; ++n) out.push_back(n);
   } else if (node >= 1 && node <= 10) {
-    for (int32_t r = 1; game_.T.Cell(r, node) != 0; ++r) out.push_back(Cards + game_.T.Cell(r, node));
+    for (int32_t r = 1; game_.Board.Cell(r, node) != 0; ++r) out.push_back(Cards + game_.Board.Cell(r, node));
   }
   return out;
 }
 
 int AccessibleTable::Parent(int node) const {
   if (IsCard(node)) {
-    const int32_t col = game_.T.CardPos[node - Cards].Col;
+    const int32_t col = game_.Board.CardPos[node - Cards].Col;
     return col >= 1 && col <= 10 ? col : 0;
   }
   return node == 0 ? -1 : 0;
 }
 
 std::string AccessibleTable::Name(int node) const {
-  const Table& t = game_.T;
+  const Table& t = game_.Board;
   if (node == 0) return "Tisch";
   if (node >= 1 && node <= 10) return "Spalte " + std::to_string(node) + (t.Height(node) == 0 ? ", leer" : "");
   if (node == StockNode) {
@@ -47,7 +47,7 @@ std::string AccessibleTable::Name(int node) const {
   if (node == FoundationNode) return "Abgelegte Familien: " + std::to_string(t.FamiliesDone);
   if (node == CounterNode)
     return game_.MoveCount >= 0 ? "Züge: " + std::to_string(game_.MoveCount) : "Züge: nicht gezählt";
-  if (node == RemarkNode) return game_.Ui.Bemerkung->Caption;
+  if (node == RemarkNode) return game_.Window.Bemerkung->Caption;
   if (IsCard(node)) {
     const int face = t.Cards[node - Cards]->CardValue;
     return core::SuitName(core::SuitOf(face)) + core::RankName(core::RankOf(face));
@@ -64,22 +64,22 @@ vcl::IAccessibleModel::Role AccessibleTable::RoleOf(int node) const {
 }
 
 vcl::TFrame AccessibleTable::Place(int node) const {
-  const Table& t = game_.T;
-  if (node == 0) return {0, 0, game_.Ui.Form->ClientWidth, game_.Ui.Form->ClientHeight};
-  if (node >= 1 && node <= 10) return FrameOf(game_.Ui.Places[static_cast<size_t>(node)]);
+  const Table& t = game_.Board;
+  if (node == 0) return {0, 0, game_.Window.Form->ClientWidth, game_.Window.Form->ClientHeight};
+  if (node >= 1 && node <= 10) return FrameOf(game_.Window.Places[static_cast<size_t>(node)]);
   if (node == StockNode) return FrameOf(t.Cards[105]);
-  if (node == FoundationNode) return FrameOf(game_.Ui.Fertigbereich);
-  if (node == CounterNode) return FrameOf(game_.Ui.Zugzahllabel);
-  if (node == RemarkNode) return FrameOf(game_.Ui.Bemerkung);
+  if (node == FoundationNode) return FrameOf(game_.Window.Fertigbereich);
+  if (node == CounterNode) return FrameOf(game_.Window.Zugzahllabel);
+  if (node == RemarkNode) return FrameOf(game_.Window.Bemerkung);
   if (IsCard(node)) return FrameOf(t.Cards[node - Cards]);
   return {};
 }
 
-bool AccessibleTable::Selected(int node) const { return IsCard(node) && game_.T.Cards[node - Cards]->Marked; }
+bool AccessibleTable::Selected(int node) const { return IsCard(node) && game_.Board.Cards[node - Cards]->Marked; }
 
 bool AccessibleTable::Invisible(int node) const {
-  if (node == StockNode) return !game_.T.Cards[105]->Visible;
-  if (IsCard(node)) return !game_.T.Cards[node - Cards]->Visible;
+  if (node == StockNode) return !game_.Board.Cards[105]->Visible;
+  if (IsCard(node)) return !game_.Board.Cards[node - Cards]->Visible;
   return false;
 }
 

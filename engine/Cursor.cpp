@@ -17,7 +17,7 @@ bool Cursor::Key(vcl::TKey key, vcl::TShiftState shift) {
       if (row_ > 1 && Takeable(row_ - 1)) --row_;
       break;
     case TKey::Down:
-      if (row_ != 0 && game_.T.Cell(row_ + 1, place_) != 0) ++row_;
+      if (row_ != 0 && game_.Board.Cell(row_ + 1, place_) != 0) ++row_;
       break;
     case TKey::Enter:
       if (shift & vcl::ssShift)
@@ -45,21 +45,21 @@ void Cursor::ShowAt(int32_t place, int32_t row) {
   Settle();
 }
 
-int32_t Cursor::Card() const { return place_ != Stock && row_ != 0 ? game_.T.Cell(row_, place_) : 0; }
+int32_t Cursor::Card() const { return place_ != Stock && row_ != 0 ? game_.Board.Cell(row_, place_) : 0; }
 
 void Cursor::Enter(int32_t place) {
   place_ = place;
-  row_ = place == Stock ? 0 : game_.T.Height(place);
+  row_ = place == Stock ? 0 : game_.Board.Height(place);
 }
 
 bool Cursor::Takeable(int32_t row) const {
-  const core::Run run = core::RunFrom(game_.T, row, place_);
+  const core::Run run = core::RunFrom(game_.Board, row, place_);
   return run.last >= 0 && (run.oneSuit || game_.Options.Extended);
 }
 
 void Cursor::Settle() {
   if (place_ == Stock) return;
-  const int32_t height = game_.T.Height(place_);
+  const int32_t height = game_.Board.Height(place_);
   if (row_ < 1 || row_ > height || !Takeable(row_)) row_ = height;
 }
 
@@ -67,7 +67,7 @@ void Cursor::Press() {
   Game& g = game_;
   if (place_ == Stock) {
     // The stock takes a click only while it is shown: before the first game it asks for one.
-    if (g.T.Cards[105]->Visible) g.DealFromStock();
+    if (g.Board.Cards[105]->Visible) g.DealFromStock();
     return;
   }
   const int32_t card = Card();
@@ -92,15 +92,15 @@ vcl::TFrame Cursor::Frame() const {
   if (!shown_) return {};
   const vcl::TControl* at = nullptr;
   if (place_ == Stock)
-    at = game_.T.Cards[105];
+    at = game_.Board.Cards[105];
   else if (const int32_t card = Card())
-    at = game_.T.Cards[card];
+    at = game_.Board.Cards[card];
   vcl::TFrame f;
   if (at) {
     f = {at->Left, at->Top, at->Width, at->Height};
   } else {
     // An empty column: where its first card would lie.
-    Table& t = game_.T;
+    Table& t = game_.Board;
     f = {t.Geo().ColumnX(place_), t.Geo().RowY(1), t.Cards[1]->Width, t.Cards[1]->Height};
   }
   return {f.Left - Margin, f.Top - Margin, f.Width + 2 * Margin, f.Height + 2 * Margin};

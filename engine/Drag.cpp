@@ -18,7 +18,7 @@ void Game::Platz1DragOver(vcl::TControl* Sender, vcl::TControl*, int X, int Y, v
 
 void Game::Card1DragOver(vcl::TControl* Sender, vcl::TControl*, int X, int Y, vcl::TDragState, bool& Accept) {
   const int32_t card = Sender->Tag;
-  Accept = card >= 1 && card <= 104 && TakesDrag(T.CardPos[card].Col);
+  Accept = card >= 1 && card <= 104 && TakesDrag(Board.CardPos[card].Col);
   DragFollow(X + Sender->Left, Y + Sender->Top, Accept);
 }
 
@@ -40,7 +40,7 @@ void Game::FertigbereichDragOver(vcl::TControl* Sender, vcl::TControl*, int X, i
 
 // A drop reaches only a column that takes the run (the drag-over said so), so it places as a click there does.
 void Game::Card1DragDrop(vcl::TControl* Sender, vcl::TControl*, int, int) {
-  PlaceRun(T.CardPos[Sender->Tag].Col, PlaceVia::Place);
+  PlaceRun(Board.CardPos[Sender->Tag].Col, PlaceVia::Place);
 }
 
 void Game::Platz1DragDrop(vcl::TControl* Sender, vcl::TControl*, int, int) { PlaceRun(Sender->Tag, PlaceVia::Place); }
@@ -55,11 +55,11 @@ void Game::DragFollow(int32_t x, int32_t y, bool accept) {
   // not reset between drags, so the first step of a new drag compares with where the previous one ended.
   if (std::abs(int64_t{x} - DragLastX) <= 10 && std::abs(int64_t{y} - DragLastY) <= 10) return;
   DragMoved = true;
-  const int32_t step = T.Geo().M(RowStep);
+  const int32_t step = Board.Geo().M(RowStep);
   for (int32_t i = 0; i <= RunLast; ++i) {
-    const int32_t card = T.Cell(RunRow + i, RunCol);
+    const int32_t card = Board.Cell(RunRow + i, RunCol);
     if (card == 0) continue;
-    TCard* sprite = C(card);
+    TCard* sprite = Sprite(card);
     sprite->Left = x - GrabX;
     sprite->Top = y - GrabY + i * step;
     if (accept)

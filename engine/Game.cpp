@@ -13,13 +13,13 @@ int32_t Increment(int32_t n) { return n < INT32_MAX ? n + 1 : n; }
 
 }  // namespace
 
-Game::Game(Table& table, GameUi ui) : T(table), Ui(std::move(ui)) {
-  T.Fixed = static_cast<const TableControls&>(Ui);
-  Ui.erweitert->Checked.Bind(Options.Extended);
-  Ui.auchaufLeer->Checked.Bind(Options.DealOnEmpty);
-  Ui.beimBeendenspeichern1->Checked.Bind(Options.SaveOnExit);
-  Ui.engeAuslage1->Checked.Bind(Options.Narrow);
-  Ui.nachnamenfragen->Checked.Bind(Options.AskName);
+Game::Game(Table& table, GameWindow ui) : Board(table), Window(std::move(ui)) {
+  Board.Fixed = static_cast<const TableControls&>(Window);
+  Window.erweitert->Checked.Bind(Options.Extended);
+  Window.auchaufLeer->Checked.Bind(Options.DealOnEmpty);
+  Window.beimBeendenspeichern1->Checked.Bind(Options.SaveOnExit);
+  Window.engeAuslage1->Checked.Bind(Options.Narrow);
+  Window.nachnamenfragen->Checked.Bind(Options.AskName);
 }
 
 void Game::StartValues() {
@@ -31,77 +31,77 @@ void Game::StartValues() {
   Stats.Wins = 0;
   Stats.Losses = 0;
   GameNumber = 0;
-  Ui.Statistik1->Enabled = false;
+  Window.Statistik1->Enabled = false;
   ClearHistory();
-  Ui.LsungsweginFilespeichern1->Enabled = true;
+  Window.LsungsweginFilespeichern1->Enabled = true;
 }
 
 // ---- generator and deal ----
 
 int32_t Game::RandomBelow(uint32_t range) { return core::RandomBelow(RandomSeed, range); }
 
-void Game::SeedFromClock() { RandomSeed = Ui.Clock ? Ui.Clock->MillisecondsOfDayUtc() : 0; }
+void Game::SeedFromClock() { RandomSeed = Window.Clock ? Window.Clock->MillisecondsOfDayUtc() : 0; }
 
 void Game::Mische() {
   const int32_t proposed = RandomBelow(32767);
-  const GameNumberReply reply = Ui.Windows->AskGameNumber(GameNumberRequest{proposed, &GameNumber, RandomSeed});
+  const GameNumberReply reply = Window.Windows->AskGameNumber(GameNumberRequest{proposed, &GameNumber, RandomSeed});
   RandomSeed = reply.Seed;
   const vcl::TModalResult result = reply.Result;
   if (result != vcl::TModalResult::mrOk && result != vcl::TModalResult::mrRetry) return;
 
   GameNumber = reply.Chosen;
-  Ui.Form->Caption = "Tarmelune " + std::to_string(GameNumber);
+  Window.Form->Caption = "Tarmelune " + std::to_string(GameNumber);
   if (GameActive && result != vcl::TModalResult::mrRetry && Counted()) {
     Stats.Losses = Increment(Stats.Losses);
-    Ui.Statistik1->Enabled = true;
+    Window.Statistik1->Enabled = true;
   }
   GameActive = true;
-  Ui.Label2->Visible = false;
-  Ui.Image1->Visible = false;
-  T.Cards[105]->Visible = true;
+  Window.Label2->Visible = false;
+  Window.Image1->Visible = false;
+  Board.Cards[105]->Visible = true;
 
   if (SelectedCard > 0) {
     for (int32_t i = 1; i <= 104; ++i)
-      if (C(i)->Marked) C(i)->UnmarkCard();
-    T.StashDepth = 0;
+      if (Sprite(i)->Marked) Sprite(i)->UnmarkCard();
+    Board.StashDepth = 0;
     SelectedCard = 0;
   }
   MoveCount = 0;
   for (int32_t c = 1; c <= 10; ++c) {
-    T.ColumnFan[c] = FanState{T.Geo().M(FanRows), false};
-    T.ColumnTop[c] = 0;
+    Board.ColumnFan[c] = FanState{Board.Geo().M(FanRows), false};
+    Board.ColumnTop[c] = 0;
   }
   for (int32_t i = 1; i <= 104; ++i) {
-    C(i)->Visible = false;
-    C(i)->Enabled = true;
-    T.CardPos[i] = CellPos{0, 0};
+    Sprite(i)->Visible = false;
+    Sprite(i)->Enabled = true;
+    Board.CardPos[i] = CellPos{0, 0};
   }
-  for (auto& row : T.Grid)
+  for (auto& row : Board.Grid)
     for (int32_t& cell : row) cell = 0;
 
   const std::array<uint8_t, 105> faces = core::ShuffledFaces(RandomSeed);
-  for (int32_t i = 1; i <= 104; ++i) C(i)->CardValue = faces[i];
-  for (int32_t i = 1; i <= 104; ++i) C(i)->SetFace();
+  for (int32_t i = 1; i <= 104; ++i) Sprite(i)->CardValue = faces[i];
+  for (int32_t i = 1; i <= 104; ++i) Sprite(i)->SetFace();
   for (int32_t r = 1; r <= 5; ++r)
-    for (int32_t c = 1; c <= 10; ++c) T.PutCard(10 * (r - 1) + c, r, c);
+    for (int32_t c = 1; c <= 10; ++c) Board.PutCard(10 * (r - 1) + c, r, c);
 
-  T.StockNext = 51;
-  Ui.Stapelzahl->SetCaption(std::to_string(105 - T.StockNext));
-  T.FamiliesDone = 0;
+  Board.StockNext = 51;
+  Window.Stapelzahl->SetCaption(std::to_string(105 - Board.StockNext));
+  Board.FamiliesDone = 0;
   ClearHistory();
 }
 
 // ---- history ----
 
 void Game::RecordMove(int32_t card, int32_t from, int32_t to) {
-  Hist.RecordMove(core::Step::Recorded(card, from, to, C(card)->CardValue));
+  Steps.RecordMove(core::Step::Recorded(card, from, to, Sprite(card)->CardValue));
   won_ = false;
   // A step of the player's own replaces what could be made again; a step made again keeps the rest.
   if (!redoing_) redo_.clear();
 }
 
 void Game::ClearHistory() {
-  Hist.ClearHistory();
+  Steps.ClearHistory();
   won_ = false;
   redo_.clear();
 }
@@ -109,7 +109,7 @@ void Game::ClearHistory() {
 // ---- rules and moves ----
 
 bool Game::FindRun(int32_t card, bool extended) {
-  switch (core::FindRun(T, *this, T.CardPos[card].Row, T.CardPos[card].Col, extended && Options.Extended)) {
+  switch (core::FindRun(Board, *this, Board.CardPos[card].Row, Board.CardPos[card].Col, extended && Options.Extended)) {
     case core::Press::Taken: return true;
     case core::Press::OffTable: return false;
     case core::Press::NotFree: Remark("Karte nicht frei!", RemarkSound::Refusal); return false;
@@ -120,19 +120,19 @@ bool Game::FindRun(int32_t card, bool extended) {
   return false;
 }
 
-bool Game::Fits(int32_t col) const { return core::FitsRun(T, *this, col, C(SelectedCard)->CardValue); }
+bool Game::Fits(int32_t col) const { return core::FitsRun(Board, *this, col, Sprite(SelectedCard)->CardValue); }
 
 void Game::ApplyMove(int32_t card, int32_t dstRow, int32_t dstCol) {
   RecordMove(card, RunCol, dstCol);
   if (MoveCount >= 0) {
     MoveCount = Increment(MoveCount);
-    Ui.Zugzahllabel->SetCaption(std::to_string(MoveCount));
+    Window.Zugzahllabel->SetCaption(std::to_string(MoveCount));
   }
-  T.ShiftPiece(RunRow, RunCol, dstRow, RunLast, dstCol);
+  Board.ShiftPiece(RunRow, RunCol, dstRow, RunLast, dstCol);
 }
 
 void Game::MoveSelectionTo(int32_t col) {
-  const int32_t row = T.NextRow(col);
+  const int32_t row = Board.NextRow(col);
   ApplyMove(SelectedCard, row, col);
   UnstashRuns(row + RunLast + 1, col);
   SelectedCard = 0;
@@ -146,7 +146,7 @@ void Game::DropOnColumn(int32_t col) {
 void Game::CancelSelection() {
   if (SelectedCard <= 0) return;
   for (int32_t i = 0; i <= RunLast; ++i)
-    if (int32_t card = T.Cell(RunRow + i, RunCol)) C(card)->UnmarkCard();
+    if (int32_t card = Board.Cell(RunRow + i, RunCol)) Sprite(card)->UnmarkCard();
   SelectedCard = 0;
   UnstashRuns(RunRow + RunLast + 1, RunCol);
 }
@@ -159,7 +159,7 @@ bool Game::TakeRun(int32_t card) {
   if (!FindRun(card, true)) return false;
   SelectedCard = card;
   for (int32_t i = 0; i <= RunLast; ++i) {
-    TCard* sprite = C(T.Cell(RunRow + i, RunCol));
+    TCard* sprite = Sprite(Board.Cell(RunRow + i, RunCol));
     sprite->BringToFront();
     sprite->MarkCard();
     sprite->Enabled = false;
@@ -187,7 +187,7 @@ bool Game::PlaceRun(int32_t col, PlaceVia via) {
 }
 
 Game::PlaceVia Game::ClickTargetOf(int32_t col) const {
-  return col >= 1 && col <= 10 && T.ColumnTop[col] != 0 ? PlaceVia::Card : PlaceVia::Place;
+  return col >= 1 && col <= 10 && Board.ColumnTop[col] != 0 ? PlaceVia::Card : PlaceVia::Place;
 }
 
 // ---- the mouse ----
@@ -208,7 +208,7 @@ void Game::Card1MouseDown(vcl::TControl* Sender, vcl::TMouseButton Button, vcl::
     CancelSelection();
     return;
   }
-  const int32_t c = T.CardPos[card].Col;
+  const int32_t c = Board.CardPos[card].Col;
   if (c < 1 || c > 10) return;
   PlaceRun(c, PlaceVia::Card);
 }
@@ -218,7 +218,7 @@ void Game::Platz1Click(vcl::TControl* Sender) { PlaceRun(Sender->Tag, PlaceVia::
 void Game::Card1EndDrag(vcl::TControl*, vcl::TControl*, int, int) {
   if (DropDone || SelectedCard == 0) return;
   for (int32_t i = 0; i <= RunLast; ++i) {
-    TCard* sprite = C(T.Cell(RunRow + i, RunCol));
+    TCard* sprite = Sprite(Board.Cell(RunRow + i, RunCol));
     if (DragMoved)
       sprite->UnmarkCard();
     else
@@ -228,7 +228,7 @@ void Game::Card1EndDrag(vcl::TControl*, vcl::TControl*, int, int) {
   if (!DragMoved) return;
   Remark("", RemarkSound::Refusal);
   UnstashRuns(RunRow + RunLast + 1, RunCol);
-  T.LayoutColumn(RunRow, RunCol);
+  Board.LayoutColumn(RunRow, RunCol);
   SelectedCard = 0;
 }
 
@@ -243,10 +243,10 @@ void Game::DealFromStock() {
   }
   CancelSelection();
   Remark("", RemarkSound::Deal);
-  RecordMove(T.StockNext, 0, 0);
-  core::DealRound(T, Options.DealOnEmpty);
-  if (T.StockNext == 105) T.Cards[105]->Visible = false;
-  Ui.Stapelzahl->SetCaption(std::to_string(105 - T.StockNext));
+  RecordMove(Board.StockNext, 0, 0);
+  core::DealRound(Board, Options.DealOnEmpty);
+  if (Board.StockNext == 105) Board.Cards[105]->Visible = false;
+  Window.Stapelzahl->SetCaption(std::to_string(105 - Board.StockNext));
 }
 
 void Game::Card1DblClick(vcl::TControl* Sender) { RemoveFamilyOf(Sender->Tag); }
@@ -255,8 +255,8 @@ bool Game::RemoveFamilyOf(int32_t card) {
   if (SelectedCard > 0) CancelSelection();
   SelectedCard = 0;
   if (card < 1 || card > 104 || !FindRun(card, false)) return false;
-  if (C(card)->Rank - 1 != RunLast) return false;  // the run must end with its Ace
-  const core::Reach reach = core::ReachUp(T, RunRow, RunCol);
+  if (Sprite(card)->Rank - 1 != RunLast) return false;  // the run must end with its Ace
+  const core::Reach reach = core::ReachUp(Board, RunRow, RunCol);
   if (reach.top == 14) {
     RemoveFamily(reach.kingRow, RunCol);
     return true;
@@ -275,12 +275,12 @@ void Game::FertigbereichClick(vcl::TControl*) {
 }
 
 void Game::RemoveFamily(int32_t row, int32_t col) {
-  if (T.FamiliesDone >= 8) return;  // there are only eight families
+  if (Board.FamiliesDone >= 8) return;  // there are only eight families
   Remark("toll, nicht?", RemarkSound::Family);
-  const int32_t king = core::RemoveFamily(T, row, col);
+  const int32_t king = core::RemoveFamily(Board, row, col);
   SelectedCard = 0;
-  RecordMove(king, col, T.FamiliesDone + 10);
-  if (T.FamiliesDone == 8 && MoveCount >= 0) GameWon();
+  RecordMove(king, col, Board.FamiliesDone + 10);
+  if (Board.FamiliesDone == 8 && MoveCount >= 0) GameWon();
 }
 
 // ---- the win ----
@@ -288,31 +288,31 @@ void Game::RemoveFamily(int32_t row, int32_t col) {
 void Game::GameWon() {
   // The game is over before any box opens: a program ended meanwhile saves the win, not a running game.
   GameActive = false;
-  const std::string stamp = Ui.Clock ? Ui.Clock->WinStamp() : std::string();
+  const std::string stamp = Window.Clock ? Window.Clock->WinStamp() : std::string();
   const bool input = Options.AskName;
   const bool asked = BookWin(Stats, MoveCount, GameNumber, stamp, {input, [this, input] {
                                                                      if (input)
-                                                                       return Ui.Windows->InputBox(
+                                                                       return Window.Windows->InputBox(
                                                                            "Neuer Rekord", "Name eingeben:", "");
-                                                                     Ui.Windows->InfoBox("Neuer Rekord");
+                                                                     Window.Windows->InfoBox("Neuer Rekord");
                                                                      return std::string();
                                                                    }});
-  Ui.Statistik1->Enabled = true;
+  Window.Statistik1->Enabled = true;
   ShowWon();
-  if (asked) Ui.Windows->ShowStatistik();
+  if (asked) Window.Windows->ShowStatistik();
 }
 
 void Game::ShowWon() {
-  Ui.Label2->SetCaption("Geschafft!");
-  Ui.Label2->Visible = true;
-  Ui.Label2->BringToFront();
+  Window.Label2->SetCaption("Geschafft!");
+  Window.Label2->Visible = true;
+  Window.Label2->BringToFront();
   Remark("Geschafft!", RemarkSound::Won);
   won_ = true;
 }
 
 void Game::Statistik1Click(vcl::TControl*) {
   Remark("", RemarkSound::WindowOpens);
-  Ui.Windows->ShowStatistik();
+  Window.Windows->ShowStatistik();
   Remark("", RemarkSound::WindowCloses);
 }
 
@@ -325,6 +325,6 @@ void Game::beimBeendenspeichern1Click(vcl::TControl*) {
 
 void Game::engeAuslage1Click(vcl::TControl*) {
   Options.Narrow = !Options.Narrow;
-  T.Geo().Narrow = Options.Narrow ? 1 : 0;
-  T.Relayout();
+  Board.Geo().Narrow = Options.Narrow ? 1 : 0;
+  Board.Relayout();
 }

@@ -21,7 +21,7 @@ struct Answer;
 // The controls and services of the main window that the game acts on, filled once when the window has made them.
 // The fixed controls of the table (stock sprite, counters, foundation area, remark line, places) are the table's
 // part of it.
-struct GameUi : TableControls {
+struct GameWindow : TableControls {
   vcl::TForm* Form = nullptr;
   vcl::TLabel* Label2 = nullptr;
   vcl::TImage* Image1 = nullptr;
@@ -71,13 +71,13 @@ struct DragState {
 class Game : public GameCounters, public Selection, public DragState {
  public:
   // Hands the table its fixed controls.
-  Game(Table& table, GameUi ui);
+  Game(Table& table, GameWindow ui);
 
-  Table& T;
-  GameUi Ui;
+  Table& Board;
+  GameWindow Window;
   GameOptions Options;
   Statistics Stats;  // Wins, Losses and the record tables
-  History Hist;
+  History Steps;
 
   // The values of a fresh start, before a saved game is read.
   void StartValues();
@@ -98,9 +98,9 @@ class Game : public GameCounters, public Selection, public DragState {
   void DropOnColumn(int32_t col);
   void CancelSelection();
   void StashRun(int32_t srcRow, int32_t srcCol, int32_t dstRow, int32_t n, int32_t dstCol) {
-    core::StashRun(T, srcRow, srcCol, dstRow, n, dstCol);
+    core::StashRun(Board, srcRow, srcCol, dstRow, n, dstCol);
   }
-  void UnstashRuns(int32_t row, int32_t col) { core::UnstashRuns(T, row, col); }
+  void UnstashRuns(int32_t row, int32_t col) { core::UnstashRuns(Board, row, col); }
 
   // Actions: what a player does, the same whether the mouse, a key, the solver or redo asks for it. Each refuses
   // and says why, as the click that asks for it would.
@@ -120,7 +120,7 @@ class Game : public GameCounters, public Selection, public DragState {
   bool TakeBack();
   bool Redo();
   // What the menu offers: a recorded step of a game that is not won, and a step taken back.
-  bool CanTakeBack() const { return !Hist.Empty() && !won_; }
+  bool CanTakeBack() const { return !Steps.Empty() && !won_; }
   bool CanRedo() const { return !redo_.empty(); }
   // Makes a recorded or planned step through the actions; false when the table does not allow it.
   bool MakeStep(const core::Step& step);
@@ -204,7 +204,7 @@ class Game : public GameCounters, public Selection, public DragState {
   void Laden1Click(vcl::TControl* Sender);
 
  private:
-  TCard* C(int32_t card) const { return T.Cards[card]; }
+  TCard* Sprite(int32_t card) const { return Board.Cards[card]; }
   // The one step that moves the selected run (and the pieces parked for it) onto a column that takes it.
   void MoveSelectionTo(int32_t col);
   // Whether the run being dragged may go onto a column; any other place than a tableau column takes nothing.
@@ -225,11 +225,11 @@ class Game : public GameCounters, public Selection, public DragState {
   // The game on the table is won and shown so, until the next recorded step or a new history.
   bool won_ = false;
   void Remark(const std::string& text, RemarkSound sound) {
-    if (Ui.Remark) Ui.Remark(text, sound);
+    if (Window.Remark) Window.Remark(text, sound);
   }
   void Say(const std::string& text) {
-    if (Ui.Say)
-      Ui.Say(text);
+    if (Window.Say)
+      Window.Say(text);
     else
       Remark(text, RemarkSound::None);
   }

@@ -32,7 +32,7 @@ Problem ToProblem(const Game& game, const core::TableValue& k) {
 
 // The game's table as a value, which the take-backs walk backwards without touching a sprite.
 core::TableValue ValueOf(const Game& game) {
-  const Table& t = game.T;
+  const Table& t = game.Board;
   std::vector<uint8_t> faces(105);
   for (int32_t n = 1; n <= 104; ++n) faces[static_cast<size_t>(n)] = t.Cards[n]->CardValue;
   core::TableValue k(std::move(faces));
@@ -53,7 +53,7 @@ Problem ProblemOf(const Game& game) { return ToProblem(game, ValueOf(game)); }
 std::vector<Problem> EarlierProblems(const Game& game, int most) {
   std::vector<Problem> out;
   core::TableValue k = ValueOf(game);
-  for (const HistoryNode* n = game.Hist.HistoryCur->Prev; n != nullptr && static_cast<int>(out.size()) < most;
+  for (const HistoryNode* n = game.Steps.HistoryCur->Prev; n != nullptr && static_cast<int>(out.size()) < most;
        n = n->Prev) {
     k.TakeBackStep(n->Step);
     out.push_back(ToProblem(game, k));
@@ -157,10 +157,10 @@ int32_t Game::CardOfStep(const core::Step& s) const {
   if (s.from < 1 || s.from > 10) return 0;
   // A recorded step knows its card; a planned one names it by its face and cell.
   if (s.card >= 1 && s.card <= 104)
-    return T.CardPos[s.card].Col == s.from && C(s.card)->CardValue == s.face ? s.card : 0;
+    return Board.CardPos[s.card].Col == s.from && Sprite(s.card)->CardValue == s.face ? s.card : 0;
   if (s.row < 1 || s.row > Table::MaxRows) return 0;
-  const int32_t card = T.Cell(s.row, s.from);
-  return card != 0 && C(card)->CardValue == s.face ? card : 0;
+  const int32_t card = Board.Cell(s.row, s.from);
+  return card != 0 && Sprite(card)->CardValue == s.face ? card : 0;
 }
 
 Game::HintMark Game::ShowHint(const hint::Answer& answer) {
@@ -188,7 +188,7 @@ Game::HintMark Game::ShowHint(const hint::Answer& answer) {
     case core::Step::Remove: {
       Say("Tipp: Familie in Spalte " + std::to_string(s.from) + " weglegen");
       const int32_t king = CardOfStep(s);
-      return {s.from, king != 0 ? T.CardPos[king].Row : 0};
+      return {s.from, king != 0 ? Board.CardPos[king].Row : 0};
     }
     case core::Step::Move:
       // Selected as a press on its head selects it, so that one click on the target makes the move.
@@ -206,14 +206,14 @@ bool Game::MakeStep(const core::Step& s) {
   CancelSelection();
   switch (s.kind) {
     case core::Step::Deal: {
-      const int32_t before = T.StockNext;
-      if (!GameActive || T.StockNext > 104) return false;
+      const int32_t before = Board.StockNext;
+      if (!GameActive || Board.StockNext > 104) return false;
       DealFromStock();
-      return T.StockNext > before;
+      return Board.StockNext > before;
     }
     case core::Step::Remove: {
-      const int32_t before = T.FamiliesDone;
-      return RemoveFamilyOf(CardOfStep(s)) && T.FamiliesDone == before + 1;
+      const int32_t before = Board.FamiliesDone;
+      return RemoveFamilyOf(CardOfStep(s)) && Board.FamiliesDone == before + 1;
     }
     case core::Step::Move: {
       const int32_t head = CardOfStep(s);
@@ -222,7 +222,7 @@ bool Game::MakeStep(const core::Step& s) {
         CancelSelection();
         return false;
       }
-      return PlaceRun(s.to, ClickTargetOf(s.to)) && T.CardPos[head].Col == s.to;
+      return PlaceRun(s.to, ClickTargetOf(s.to)) && Board.CardPos[head].Col == s.to;
     }
   }
   return false;
@@ -254,7 +254,7 @@ void Service::Search(std::function<void(const Answer&)> done) {
   if (planNumber_ != game_.GameNumber) plan_ = {};
   const tarmelune::solver::Problem now = ProblemOf(game_);
   int history = 0;
-  for (const HistoryNode* n = game_.Hist.HistoryCur->Prev; n != nullptr; n = n->Prev) ++history;
+  for (const HistoryNode* n = game_.Steps.HistoryCur->Prev; n != nullptr; n = n->Prev) ++history;
   // With a plan the whole history is walked once, to find its latest table on the plan: only the tables more
   // recent than that one are worth a search. Otherwise the searches go back at most 500 steps.
   constexpr size_t kMostBack = 500;
@@ -331,7 +331,7 @@ void Service::Show(const Answer& answer) {
   const Game::HintMark mark = game_.ShowHint(answer);
   if (answer.kind == Answer::TakeBack) {
     takeBacksShown_ = answer.takeBacks;
-    takeBacksAt_ = game_.Hist.HistoryCur;
+    takeBacksAt_ = game_.Steps.HistoryCur;
   }
   if (mark.place != 0 && Point) Point(mark.place, mark.row);
 }
@@ -340,7 +340,7 @@ void Service::Hint() {
   Stop();
   if (!game_.GameActive) return;
   // F2 again while the answer says to take steps back takes them, as many as it said.
-  if (takeBacksShown_ > 0 && takeBacksAt_ == game_.Hist.HistoryCur) {
+  if (takeBacksShown_ > 0 && takeBacksAt_ == game_.Steps.HistoryCur) {
     for (int i = 0; i < takeBacksShown_; ++i) game_.TakeBack();
   }
   takeBacksShown_ = 0;
@@ -390,7 +390,7 @@ void Service::Tick() {
     game_.ShowHint(Answer{});
     return;
   }
-  if (game_.T.FamiliesDone == 8) {
+  if (game_.Board.FamiliesDone == 8) {
     state_ = State::Idle;
     timer_.SetEnabled(false);
     game_.PlayedOut();

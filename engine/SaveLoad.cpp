@@ -53,7 +53,7 @@ bool GameSectionValid(const SaveContent& f) {
 
 SaveContent Game::Contents(bool withGame) const {
   SaveContent f;
-  f.Narrow = T.Geo().Narrow;
+  f.Narrow = Board.Geo().Narrow;
   f.Wins = Stats.Wins;
   f.Losses = Stats.Losses;
   for (size_t i = 1; i <= 10; ++i) f.Records[i - 1] = {Stats.BestGames[i].Moves, Stats.BestGames[i].Text};
@@ -65,11 +65,11 @@ SaveContent Game::Contents(bool withGame) const {
     f.beimBeendenspeichern1 = Options.SaveOnExit;
     f.nachnamenfragen = Options.AskName;
     f.GameNumber = GameNumber;
-    f.FamiliesDone = T.FamiliesDone;
-    f.StockNext = T.StockNext;
+    f.FamiliesDone = Board.FamiliesDone;
+    f.StockNext = Board.StockNext;
     for (int32_t n = 1; n <= 104; ++n)
-      f.Cards[static_cast<size_t>(n)] = {C(n)->CardValue, T.CardPos[n].Row, T.CardPos[n].Col};
-    for (size_t c = 1; c <= 10; ++c) f.Fans[c] = {T.ColumnFan[c].FanRow, T.ColumnFan[c].Fanned};
+      f.Cards[static_cast<size_t>(n)] = {Sprite(n)->CardValue, Board.CardPos[n].Row, Board.CardPos[n].Col};
+    for (size_t c = 1; c <= 10; ++c) f.Fans[c] = {Board.ColumnFan[c].FanRow, Board.ColumnFan[c].Fanned};
     f.MoveCount = MoveCount;
   }
   return f;
@@ -106,13 +106,13 @@ Game::LoadOutcome Game::LoadGame(const std::string& fileName, bool withStatistic
   // "&Laden" of a file that is no game leaves the running game, its options and its number as they are.
   if (damaged && !withStatistics) return failed;
   const auto enableStatistik = [this] {
-    if (int64_t{Stats.Wins} + int64_t{Stats.Losses} > 0) Ui.Statistik1->Enabled = true;
+    if (int64_t{Stats.Wins} + int64_t{Stats.Losses} > 0) Window.Statistik1->Enabled = true;
   };
 
   if (gen != SaveGeneration::Oldest && r.Has(SaveField::Narrow)) {
-    T.Geo().Narrow = f.Narrow != 0 ? 1 : 0;
-    Options.Narrow = T.Geo().Narrow != 0;
-    T.Relayout();
+    Board.Geo().Narrow = f.Narrow != 0 ? 1 : 0;
+    Options.Narrow = Board.Geo().Narrow != 0;
+    Board.Relayout();
   }
   if (withStatistics) {
     if (r.Has(SaveField::Wins)) Stats.Wins = f.Wins;
@@ -173,25 +173,25 @@ std::vector<std::string> Game::StartLoad() {
 
 void Game::TakeOverGame(const SaveContent& f) {
   CancelSelection();
-  for (auto& row : T.Grid)
+  for (auto& row : Board.Grid)
     for (int32_t& cell : row) cell = 0;
-  T.FamiliesDone = f.FamiliesDone;
-  T.StockNext = f.StockNext;
+  Board.FamiliesDone = f.FamiliesDone;
+  Board.StockNext = f.StockNext;
   int32_t pile[9][14] = {};  // [family][slot]: the card lying there
   for (int32_t n = 1; n <= 104; ++n) {
     const SavedCard& k = f.Cards[static_cast<size_t>(n)];
-    TCard* card = C(n);
+    TCard* card = Sprite(n);
     card->CardValue = static_cast<uint8_t>(static_cast<uint32_t>(k.Value) & 0xFF);
-    T.CardPos[n] = CellPos{k.Row, k.Col};
+    Board.CardPos[n] = CellPos{k.Row, k.Col};
     if (k.Col >= 1) {
-      T.Grid[k.Row][k.Col] = n;
+      Board.Grid[k.Row][k.Col] = n;
       card->Enabled = true;
     } else if (k.Col == 0) {
       card->Visible = false;
       card->Enabled = true;
     } else {
       card->Enabled = false;
-      T.PositionFoundationCard(n);
+      Board.PositionFoundationCard(n);
       card->Visible = true;
       pile[-k.Col][-k.Row] = n;
     }
@@ -200,23 +200,23 @@ void Game::TakeOverGame(const SaveContent& f) {
   // Each family lies with its King on top, as after its removal, and the foundation knows its cards, so that the
   // table is the same as the one that was saved.
   for (int32_t k = 1; k <= 8; ++k)
-    for (int32_t s = 1; s <= 13; ++s) T.Foundation[s][k] = pile[k][s];
-  for (int32_t k = 1; k <= T.FamiliesDone; ++k)
-    for (int32_t s = 1; s <= 13; ++s) C(pile[k][s])->BringToFront();
-  for (size_t c = 1; c <= 10; ++c) T.ColumnFan[c] = FanState{f.Fans[c].FanRow, f.Fans[c].Fanned};
+    for (int32_t s = 1; s <= 13; ++s) Board.Foundation[s][k] = pile[k][s];
+  for (int32_t k = 1; k <= Board.FamiliesDone; ++k)
+    for (int32_t s = 1; s <= 13; ++s) Sprite(pile[k][s])->BringToFront();
+  for (size_t c = 1; c <= 10; ++c) Board.ColumnFan[c] = FanState{f.Fans[c].FanRow, f.Fans[c].Fanned};
   // A game from a file of the older generation has lost its count; its moves are not counted and it books no win.
   MoveCount = GenerationOf(f.Marker) == SaveGeneration::Current ? f.MoveCount : -500;
-  for (int32_t c = 1; c <= 10; ++c) T.LayoutColumn(1, c);
+  for (int32_t c = 1; c <= 10; ++c) Board.LayoutColumn(1, c);
   for (int32_t c = 1; c <= 10; ++c) {
     int32_t r = 1;
-    while (T.Cell(r, c) != 0) ++r;
-    T.ColumnTop[c] = T.Cell(r - 1, c);
+    while (Board.Cell(r, c) != 0) ++r;
+    Board.ColumnTop[c] = Board.Cell(r - 1, c);
   }
-  Ui.Form->Caption = "Tarmelune " + std::to_string(GameNumber);
-  Ui.Stapelzahl->SetCaption(std::to_string(105 - T.StockNext));
-  T.Cards[105]->Visible = T.StockNext < 105;
-  Ui.Label2->Visible = false;
-  Ui.Image1->Visible = false;
+  Window.Form->Caption = "Tarmelune " + std::to_string(GameNumber);
+  Window.Stapelzahl->SetCaption(std::to_string(105 - Board.StockNext));
+  Board.Cards[105]->Visible = Board.StockNext < 105;
+  Window.Label2->Visible = false;
+  Window.Image1->Visible = false;
   ClearHistory();
 }
 
@@ -245,14 +245,14 @@ int Game::WriteAtClose() {
 }
 
 void Game::Speichern1Click(vcl::TControl*) {
-  if (const std::optional<std::string> name = Ui.Windows->SaveFileName(kSaveDialog1)) SaveGame(*name, true);
+  if (const std::optional<std::string> name = Window.Windows->SaveFileName(kSaveDialog1)) SaveGame(*name, true);
 }
 
 void Game::Laden1Click(vcl::TControl*) {
-  const std::optional<std::string> name = Ui.Windows->OpenFileName(kOpenDialog1);
+  const std::optional<std::string> name = Window.Windows->OpenFileName(kOpenDialog1);
   if (!name) return;
   const LoadOutcome outcome = LoadGame(*name, false);
   if (outcome == LoadOutcome::Failed || outcome == LoadOutcome::Missing)
-    Ui.Windows->ShowError("Aus der Datei " + *name +
-                          " konnte kein Spiel geladen werden. Das laufende Spiel bleibt, wie es war.");
+    Window.Windows->ShowError("Aus der Datei " + *name +
+                              " konnte kein Spiel geladen werden. Das laufende Spiel bleibt, wie es war.");
 }

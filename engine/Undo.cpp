@@ -34,13 +34,13 @@ bool Game::TakeBack() {
   // A shortcut may arrive before the menu shows the item disabled.
   if (!CanTakeBack()) return false;
   CancelSelection();
-  const std::optional<HistoryNode> step = Hist.TakeBack();
+  const std::optional<HistoryNode> step = Steps.TakeBack();
   if (!step) return false;
   redo_.push_back(step->Step);
-  core::TakeBack(T, step->Step);
+  core::TakeBack(Board, step->Step);
   if (step->Step.kind == core::Step::Deal) {
-    T.Cards[105]->Visible = true;
-    Ui.Stapelzahl->SetCaption(std::to_string(105 - T.StockNext));
+    Board.Cards[105]->Visible = true;
+    Window.Stapelzahl->SetCaption(std::to_string(105 - Board.StockNext));
   }
   return true;
 }
@@ -65,11 +65,11 @@ void Game::LsungsweginFilespeichern1Click(vcl::TControl*) {
   request.Filter = "Textfile|*.txt";
   request.DefaultExt = "txt";
   request.FileName = "Losung.txt";
-  const std::optional<std::string> name = Ui.Windows->SaveFileName(request);
+  const std::optional<std::string> name = Window.Windows->SaveFileName(request);
   if (!name) return;
 
   std::vector<core::Step> steps;
-  for (const HistoryNode* n = Hist.HistoryFirst; n != Hist.HistoryCur; n = n->Next) steps.push_back(n->Step);
+  for (const HistoryNode* n = Steps.HistoryFirst; n != Steps.HistoryCur; n = n->Next) steps.push_back(n->Step);
   if (const std::optional<std::string> error = WriteWhole(*name, SolutionPathText(GameNumber, steps)))
-    Ui.Windows->ShowError(*error);
+    Window.Windows->ShowError(*error);
 }

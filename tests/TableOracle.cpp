@@ -28,7 +28,7 @@ Px FoundationPx(bool narrow, int pos, int family) {
 
 std::string TableFaults(TestTable& t, const Checks& checks) {
   const Table& tab = t.T();
-  const Game& g = t.G();
+  const Game& g = t.TheGame();
   const bool narrow = t.form->Geo.Narrow != 0;
   std::string out;
   auto fail = [&out](const std::string& s) {
@@ -163,7 +163,7 @@ std::vector<std::string> TableState(TestTable& t) {
   }
   lines.push_back("stock " + std::to_string(tab.StockNext) + " families " + std::to_string(tab.FamiliesDone) +
                   " Stapelzahl " + t.form->Stapelzahl->Caption + (tab.Cards[105]->Visible ? " shown" : " hidden"));
-  lines.push_back("selected " + std::to_string(t.G().SelectedCard) + " parked " + std::to_string(tab.StashDepth));
+  lines.push_back("selected " + std::to_string(t.TheGame().SelectedCard) + " parked " + std::to_string(tab.StashDepth));
   return lines;
 }
 

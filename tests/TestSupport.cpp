@@ -31,11 +31,11 @@ TestTable::TestTable() {
 
 void TestTable::Deal(int32_t n) {
   windows.ConfirmGame(n);
-  G().Mische();
+  TheGame().Mische();
 }
 
 void TestTable::ClearTable() {
-  if (!G().GameActive) Deal(1);
+  if (!TheGame().GameActive) Deal(1);
   Table& t = T();
   for (auto& row : t.Grid)
     for (int32_t& cell : row) cell = 0;

@@ -166,7 +166,7 @@ struct TestTable {
   std::unique_ptr<TTarmelune> form;
 
   TestTable();
-  Game& G() { return *form->G; }
+  Game& TheGame() { return *form->TheGame; }
   Table& T() { return form->Tab; }
 
   // Deals game n through the dialog, confirmed with OK.

@@ -180,7 +180,7 @@ class Driver {
   int32_t dealtNarrow_ = 0;
   std::string lastEvent_;
 
-  Game& G() { return t_.G(); }
+  Game& TheGame() { return t_.TheGame(); }
   Table& T() { return t_.T(); }
   TCard* S(int32_t card) { return t_.form->Cards[card]; }
   uint32_t R(uint32_t n) { return n ? static_cast<uint32_t>(rng_() % n) : 0; }
@@ -330,7 +330,7 @@ void Driver::PlayGame() {
     if (fig_.events - start > 40000) return void(++fig_.gaveUpLong);
     if (held_) {
       Act([this] { Event(); });
-    } else if (padBack_ || (padTo_ && G().MoveCount < padTo_)) {
+    } else if (padBack_ || (padTo_ && TheGame().MoveCount < padTo_)) {
       Act([this] { Pad(); });
     } else if (R(20000) == 0) {
       return;  // now and then a game is given up on a whim
@@ -343,8 +343,8 @@ void Driver::PlayGame() {
 }
 
 bool Driver::PlanHolds() {
-  return lineNext_ < line_.size() && planVersion_ == version_ && planExtended_ == G().Options.Extended &&
-         planOnEmpty_ == G().Options.DealOnEmpty;
+  return lineNext_ < line_.size() && planVersion_ == version_ && planExtended_ == TheGame().Options.Extended &&
+         planOnEmpty_ == TheGame().Options.DealOnEmpty;
 }
 
 // Asks the solver for a winning line from the table as it stands; when it finds none, from one of the tables
@@ -353,11 +353,11 @@ bool Driver::Plan() {
   using namespace tarmelune::solver;
   ++fig_.searches;
   const uint64_t nodes = static_cast<uint64_t>(opt_.nodes);
-  Result r = Solve(hint::ProblemOf(G()), Limits{nodes, 0.0, nullptr});
+  Result r = Solve(hint::ProblemOf(TheGame()), Limits{nodes, 0.0, nullptr});
   takeBacks_ = 0;
   if (r.verdict != Verdict::Winnable) {
     // Lost, or too tangled for the budget: the detours since are what a player would take back first.
-    const std::vector<Problem> earlier = hint::EarlierProblems(G(), 30);
+    const std::vector<Problem> earlier = hint::EarlierProblems(TheGame(), 30);
     for (size_t i = 0; i < earlier.size(); ++i) {
       r = Solve(earlier[i], Limits{nodes / 8, 0.0, nullptr});
       if (r.verdict == Verdict::Winnable) {
@@ -375,15 +375,15 @@ bool Driver::Plan() {
   }
   line_ = std::move(r.line);
   planVersion_ = version_;
-  planExtended_ = G().Options.Extended;
-  planOnEmpty_ = G().Options.DealOnEmpty;
+  planExtended_ = TheGame().Options.Extended;
+  planOnEmpty_ = TheGame().Options.DealOnEmpty;
   failedSearches_ = 0;
   return true;
 }
 
 // The next step of the winning line, played as a player's clicks; without a line, a random event.
 void Driver::Follow() {
-  if (G().SelectedCard > 0) {
+  if (TheGame().SelectedCard > 0) {
     // The solver reads a table without a selection.
     lastEvent_ = "Escape before the search";
     return t_.form->KeyEscape();
@@ -402,7 +402,7 @@ void Driver::Follow() {
                std::to_string(s.row);
   ++lineNext_;
   ownChange_ = true;
-  if (!G().MakeStep(s)) {
+  if (!TheGame().MakeStep(s)) {
     Fault("the game refuses a step of the solver's line");
     line_.clear();
   }
@@ -417,10 +417,10 @@ void Driver::Pad() {
     lastEvent_ = "take back (a long game)";
     return t_.form->zurcknehmen1->Click();
   }
-  if (G().SelectedCard > 0 || !PlanHolds() || takeBacks_ > 0 || lineNext_ + 1 >= line_.size()) return Follow();
+  if (TheGame().SelectedCard > 0 || !PlanHolds() || takeBacks_ > 0 || lineNext_ + 1 >= line_.size()) return Follow();
   lastEvent_ = "step of the line, to be taken back (a long game)";
   ownChange_ = true;
-  if (G().MakeStep(line_[lineNext_]))
+  if (TheGame().MakeStep(line_[lineNext_]))
     padBack_ = true;
   else
     Fault("the game refuses a step of the solver's line");
@@ -467,13 +467,13 @@ void Driver::CheckBooking() {
     Fault("the win of " + std::to_string(movesModel_) + " moves showed " + std::to_string(inputs) + " input boxes, " +
           std::to_string(infos) + " information boxes and " + std::to_string(windows) + " statistics windows");
   if (typed != (asked && inputBox)) Fault("the typed name was taken where it should not, or not taken");
-  if (T().FamiliesDone != 8 || G().GameActive || t_.form->zurcknehmen1->IsEnabled() || !t_.form->Label2->Visible ||
-      t_.form->Label2->Caption != "Geschafft!")
+  if (T().FamiliesDone != 8 || TheGame().GameActive || t_.form->zurcknehmen1->IsEnabled() ||
+      !t_.form->Label2->Visible || t_.form->Label2->Caption != "Geschafft!")
     Fault("a won game still runs, can be taken back or does not say it is won");
 }
 
 std::string Driver::StatisticsDifferences(bool withMarks) {
-  const Statistics& s = G().Stats;
+  const Statistics& s = TheGame().Stats;
   std::string out;
   auto field = [&out](const std::string& what, const std::string& want, const std::string& got) {
     if (want != got) out += "\n  " + what + ": want '" + want + "' got '" + got + "'";
@@ -505,7 +505,7 @@ void Driver::SaveAndLoad(bool withStatistics) {
     saveDir_ = name;
   }
   const std::string file = saveDir_ + "/driver.dat";
-  const bool selected = G().SelectedCard != 0;
+  const bool selected = TheGame().SelectedCard != 0;
   auto kept = [selected](std::vector<std::string> lines) {
     // The foundation's card list is no part of the file (a load lays it out afresh), and a selection ends with the
     // load.
@@ -518,11 +518,11 @@ void Driver::SaveAndLoad(bool withStatistics) {
   t_.windows.fileNames.push_back(file);
   t_.form->Speichern1->Click();
   if (t_.windows.fileNames.size() != 0) return Fault("the save dialog was not shown");
-  const bool running = G().GameActive;
+  const bool running = TheGame().GameActive;
   const size_t history = steps_.size();
   if (withStatistics) {
     // As the program reads its file at the start: the statistics and record tables come from the file too.
-    if (G().LoadGame(file, true) != Game::LoadOutcome::Loaded) Fault("the file just saved does not load");
+    if (TheGame().LoadGame(file, true) != Game::LoadOutcome::Loaded) Fault("the file just saved does not load");
   } else {
     t_.windows.fileNames.push_back(file);
     t_.form->Laden1->Click();
@@ -533,15 +533,16 @@ void Driver::SaveAndLoad(bool withStatistics) {
   if (!st.empty()) Fault("saved and loaded, the statistics are not the same:" + st);
   const std::string d = oracle::Differences(before, kept(Everything(!selected)));
   if (!d.empty()) Fault("saved and loaded, the table is not the same:" + d);
-  if (G().GameActive != running) Fault("saved and loaded, the game runs or has ended");
+  if (TheGame().GameActive != running) Fault("saved and loaded, the game runs or has ended");
   if (!running) {
     // A file without a running game leaves the table and its history as they are.
     FollowHistory();
     if (steps_.size() != history) Fault("a load without a running game changed the history");
     return;
   }
-  if (G().SelectedCard != 0 || T().StashDepth != 0) Fault("a loaded game starts with a selection or parked pieces");
-  if (G().Hist.HistoryFirst != G().Hist.HistoryCur) Fault("a loaded game has steps to take back");
+  if (TheGame().SelectedCard != 0 || T().StashDepth != 0)
+    Fault("a loaded game starts with a selection or parked pieces");
+  if (TheGame().Steps.HistoryFirst != TheGame().Steps.HistoryCur) Fault("a loaded game has steps to take back");
   // Taking back now ends at the loaded table.
   AfterDeal();
   --fig_.deals;
@@ -642,17 +643,18 @@ int32_t Driver::FreeHead(bool fitting) {
 }
 
 int32_t Driver::FittingColumn() {
-  if (G().SelectedCard <= 0) return 0;
+  if (TheGame().SelectedCard <= 0) return 0;
   const int32_t aimed = aimCol_;
   aimCol_ = 0;
-  if (aimed && aimed != G().RunCol && Chance(90)) {
+  if (aimed && aimed != TheGame().RunCol && Chance(90)) {
     const int32_t top = T().ColumnTop[aimed];
-    if (top ? S(top)->Rank == S(G().SelectedCard)->Rank + 1 : G().EmptyAllowed) return aimed;
+    if (top ? S(top)->Rank == S(TheGame().SelectedCard)->Rank + 1 : TheGame().EmptyAllowed) return aimed;
   }
   std::vector<int32_t> cols;
   for (int32_t c = 1; c <= 10; ++c) {
     const int32_t top = T().ColumnTop[c];
-    if (c != G().RunCol && (top ? S(top)->Rank == S(G().SelectedCard)->Rank + 1 : G().EmptyAllowed)) cols.push_back(c);
+    if (c != TheGame().RunCol && (top ? S(top)->Rank == S(TheGame().SelectedCard)->Rank + 1 : TheGame().EmptyAllowed))
+      cols.push_back(c);
   }
   return cols.empty() ? 0 : cols[R(static_cast<uint32_t>(cols.size()))];
 }
@@ -707,16 +709,16 @@ void Driver::Event() {
   const uint32_t roll = R(1000);
   if (roll < 330 || (roll >= 655 && roll < 720)) {
     // A step of progress by two clicks: select a free run, then press the column that takes it.
-    if (backtrack_ > 0 && !G().Hist.Empty()) {
+    if (backtrack_ > 0 && !TheGame().Steps.Empty()) {
       // Stuck earlier with the stock used up: going back some steps to try another line.
       --backtrack_;
       ++fig_.undos;
       lastEvent_ = "take back to try another line";
       return t_.form->zurcknehmen1->Click();
     }
-    if (G().SelectedCard <= 0) {
+    if (TheGame().SelectedCard <= 0) {
       const int32_t head = FreeHead(true);
-      if (head == 0 && T().StockNext > 104 && G().GameActive) backtrack_ = 5 + static_cast<int>(R(30));
+      if (head == 0 && T().StockNext > 104 && TheGame().GameActive) backtrack_ = 5 + static_cast<int>(R(30));
       if (head == 0) {
         lastEvent_ = "stock click (nothing to move)";
         LabelPoint(S(105), x, y);
@@ -728,7 +730,7 @@ void Driver::Event() {
       const int32_t col = FittingColumn();
       if (col == 0) {
         lastEvent_ = "press the head again";
-        CardPoint(G().SelectedCard, x, y);
+        CardPoint(TheGame().SelectedCard, x, y);
       } else if (T().ColumnTop[col] && Chance(80)) {
         lastEvent_ = "press the last card of column " + std::to_string(col);
         CardPoint(T().ColumnTop[col], x, y);
@@ -740,14 +742,14 @@ void Driver::Event() {
     ClickAt(x, y);
   } else if (roll < 500) {
     // A drag begins: the button goes down on a free run and the hand heads for a column or anywhere.
-    const int32_t head = G().SelectedCard > 0 ? 0 : FreeHead(Chance(80));
+    const int32_t head = TheGame().SelectedCard > 0 ? 0 : FreeHead(Chance(80));
     if (head)
       CardPoint(head, x, y);
     else
       AnyPoint(x, y);
     lastEvent_ = "button down at " + std::to_string(x) + "," + std::to_string(y) + " to drag";
     Down(x, y);
-    if (G().SelectedCard > 0)
+    if (TheGame().SelectedCard > 0)
       TargetPoint(aimX_, aimY_);
     else
       AnyPoint(aimX_, aimY_);
@@ -828,7 +830,7 @@ void Driver::Event() {
 
 void Driver::Fault(const std::string& what) {
   ++fig_.faults;
-  std::printf("fault in deal %ld (game %d), event %ld (%s): %s\n", fig_.deals, G().GameNumber, fig_.events,
+  std::printf("fault in deal %ld (game %d), event %ld (%s): %s\n", fig_.deals, TheGame().GameNumber, fig_.events,
               lastEvent_.c_str(), what.c_str());
 }
 
@@ -877,7 +879,8 @@ bool Driver::ReplayStep(Replay& r, const Step& s, std::string& why) {
 // Keeps the replay in step with the recorded history: new steps are replayed, taken-back ones dropped.
 void Driver::FollowHistory() {
   std::vector<const HistoryNode*> nodes;
-  for (const HistoryNode* n = G().Hist.HistoryFirst; n != G().Hist.HistoryCur; n = n->Next) nodes.push_back(n);
+  for (const HistoryNode* n = TheGame().Steps.HistoryFirst; n != TheGame().Steps.HistoryCur; n = n->Next)
+    nodes.push_back(n);
   size_t same = 0;
   while (same < nodes.size() && same < steps_.size() && nodes[same]->Step.card == steps_[same].card &&
          nodes[same]->Step.from == steps_[same].from && nodes[same]->Step.Target() == steps_[same].to)
@@ -929,19 +932,19 @@ void Driver::Check() {
     if (t_.windows.typedNames.empty()) Fault("a name was asked for without a win");
   }
   std::string facts;
-  if (G().GameActive != running_ || G().GameActive != (T().FamiliesDone < 8))
-    facts += "\n  the game runs: " + std::to_string(G().GameActive) + ", families out " +
+  if (TheGame().GameActive != running_ || TheGame().GameActive != (T().FamiliesDone < 8))
+    facts += "\n  the game runs: " + std::to_string(TheGame().GameActive) + ", families out " +
              std::to_string(T().FamiliesDone) + ", should run " + std::to_string(running_);
-  if (G().MoveCount != movesModel_)
-    facts += "\n  MoveCount " + std::to_string(G().MoveCount) + ", steps recorded " + std::to_string(movesModel_);
-  if (G().GameNumber != numberModel_)
-    facts += "\n  game number " + std::to_string(G().GameNumber) + ", dealt " + std::to_string(numberModel_);
+  if (TheGame().MoveCount != movesModel_)
+    facts += "\n  MoveCount " + std::to_string(TheGame().MoveCount) + ", steps recorded " + std::to_string(movesModel_);
+  if (TheGame().GameNumber != numberModel_)
+    facts += "\n  game number " + std::to_string(TheGame().GameNumber) + ", dealt " + std::to_string(numberModel_);
   facts += StatisticsDifferences(true);
   if (!facts.empty()) Fault("the game's counts are not the driver's:" + facts);
 
   Table& tab = T();
-  const std::string sel = std::to_string(G().SelectedCard);
-  const bool dragged = G().SelectedCard > 0 && G().DragMoved && t_.form->Dragging();
+  const std::string sel = std::to_string(TheGame().SelectedCard);
+  const bool dragged = TheGame().SelectedCard > 0 && TheGame().DragMoved && t_.form->Dragging();
   // A selection that ends without a placement leaves its run over the fans to its right.
   oracle::Checks checks;
   checks.fansOverTheRight = false;
@@ -952,7 +955,7 @@ void Driver::Check() {
   };
 
   // The recorded steps replayed from the deal give the table, whenever no selection has parked anything.
-  if (G().SelectedCard <= 0) {
+  if (TheGame().SelectedCard <= 0) {
     const Replay& r = replays_.back();
     for (int32_t c = 1; c <= 10; ++c) {
       std::vector<int32_t> col;

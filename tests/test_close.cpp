@@ -37,11 +37,11 @@ TEST(Closing, TheWindowSavesOnceHoweverOftenItIsClosed) {
   FakeSound sound;
   Program program(windows, clock, sound);
   program.window->show();
-  program.form->G->Mische();
+  program.form->TheGame->Mische();
   program.form->Ende1->Click();  // "&Ende" closes the window
   program.window->close();
   // A running game, the option unticked: counted as lost once, and only the statistics are kept.
-  EXPECT_EQ(program.form->G->Stats.Losses, 1);
+  EXPECT_EQ(program.form->TheGame->Stats.Losses, 1);
   const std::string file = ReadBytes("tarmelune.dat");
   EXPECT_EQ(file.size(), 136u);
   EXPECT_EQ(LossesIn(file), 1);
@@ -83,7 +83,7 @@ TEST(Closing, TheProgramEndedBySignalSavesAsWhenItsWindowIsClosed) {
       TestTable t;
       t.Deal(1234);
       if (c.ticked) t.form->beimBeendenspeichern1->Click();
-      ASSERT_TRUE(t.G().SaveGame("tarmelune.dat", true));
+      ASSERT_TRUE(t.TheGame().SaveGame("tarmelune.dat", true));
       saved = ReadBytes("tarmelune.dat");
     }
     // The program keeps its file in its data directory, whatever directory it is started in.
@@ -165,7 +165,7 @@ TEST(Closing, ASecondStartLeavesTheGameFileToTheFirst) {
   {
     TestTable t;
     t.Deal(1234);
-    ASSERT_TRUE(t.G().SaveGame((data / "tarmelune.dat").string(), true));
+    ASSERT_TRUE(t.TheGame().SaveGame((data / "tarmelune.dat").string(), true));
   }
   const std::string saved = ReadBytes((data / "tarmelune.dat").string());
   QProcess first, second;

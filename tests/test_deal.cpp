@@ -45,7 +45,7 @@ int32_t NextProposal(TestTable& t) {
     proposed = d.Spielnummer.Value();
     return TModalResult::mrCancel;
   };
-  t.G().Mische();
+  t.TheGame().Mische();
   return proposed;
 }
 
@@ -91,11 +91,11 @@ Snapshot Take(TestTable& t) {
     const TCard* c = t.form->Cards[i];
     s.where.insert(s.where.end(), {t.T().CardPos[i].Row, t.T().CardPos[i].Col, c->Left, c->Top, c->Visible});
   }
-  s.gameNumber = t.G().GameNumber;
-  s.losses = t.G().Stats.Losses;
-  s.moveCount = t.G().MoveCount;
+  s.gameNumber = t.TheGame().GameNumber;
+  s.losses = t.TheGame().Stats.Losses;
+  s.moveCount = t.TheGame().MoveCount;
   s.stockNext = t.T().StockNext;
-  s.active = t.G().GameActive;
+  s.active = t.TheGame().GameActive;
   s.statistikEnabled = t.form->Statistik1->Enabled;
   s.label2 = t.form->Label2->Visible;
   s.image1 = t.form->Image1->Visible;
@@ -103,7 +103,7 @@ Snapshot Take(TestTable& t) {
   s.undo = t.form->zurcknehmen1->IsEnabled();
   s.caption = t.form->Caption;
   s.stapelzahl = t.form->Stapelzahl->Caption;
-  s.steps = Steps(t.G().Hist);
+  s.steps = Steps(t.TheGame().Steps);
   return s;
 }
 
@@ -129,20 +129,20 @@ TEST(DealGenerator, RandomBelowStepsTheSeedAndScalesWithTheNewOne) {
   };
   TestTable t;
   for (const Case& c : cases) {
-    t.G().RandomSeed = c.seed;
-    EXPECT_EQ(t.G().RandomBelow(c.range), c.result) << "seed " << c.seed << " range " << c.range;
-    EXPECT_EQ(t.G().RandomSeed, c.newSeed) << "seed " << c.seed;
+    t.TheGame().RandomSeed = c.seed;
+    EXPECT_EQ(t.TheGame().RandomBelow(c.range), c.result) << "seed " << c.seed << " range " << c.range;
+    EXPECT_EQ(t.TheGame().RandomSeed, c.newSeed) << "seed " << c.seed;
   }
 }
 
 TEST(DealGenerator, SeedFromClockTakesTheMillisecondsOfTheUtcDay) {
   TestTable t;  // the fake clock reads 12345678 at start
-  EXPECT_EQ(t.G().RandomSeed, 12345678u);
+  EXPECT_EQ(t.TheGame().RandomSeed, 12345678u);
   EXPECT_EQ(NextProposal(t), 20516);  // the first proposal after start draws from that seed
   for (uint32_t ms : {0u, 43200000u, 86399999u}) {
     t.clock.ms = ms;
-    t.G().SeedFromClock();
-    EXPECT_EQ(t.G().RandomSeed, ms);
+    t.TheGame().SeedFromClock();
+    EXPECT_EQ(t.TheGame().RandomSeed, ms);
   }
 }
 
@@ -204,9 +204,9 @@ TEST(Deal, PinnedDeals) {
       seedAtClose = d.Seed;
       return TModalResult::mrOk;
     };
-    t.G().Mische();
+    t.TheGame().Mische();
     EXPECT_EQ(seedAtClose, c.seed);
-    EXPECT_EQ(t.G().GameNumber, c.game);
+    EXPECT_EQ(t.TheGame().GameNumber, c.game);
     const auto f = Faces(t);
     for (int col = 1; col <= 10; ++col) EXPECT_EQ(f[col], c.row1[col - 1]) << "column " << col;
     EXPECT_EQ(f[51], c.stock51);
@@ -247,9 +247,9 @@ TEST(Deal, TableAfterADeal) {
     if (c.narrow) t.form->engeAuslage1->Click();
     // Leftovers of an earlier game that the deal must reset or keep.
     t.Deal(3);
-    t.G().MoveCount = 12;
+    t.TheGame().MoveCount = 12;
     t.form->Zugzahllabel->SetCaption("12");
-    t.G().Stats.Wins = 4;
+    t.TheGame().Stats.Wins = 4;
     t.T().FamiliesDone = 2;
     t.T().ColumnFan[4] = FanState{19, true};
     t.T().ColumnTop[9] = 0;
@@ -299,16 +299,16 @@ TEST(Deal, TableAfterADeal) {
     EXPECT_EQ(t.form->Stapelzahl->Caption, "54");
     EXPECT_EQ(tab.FamiliesDone, 0);
     EXPECT_EQ(tab.StashDepth, 0);
-    EXPECT_EQ(t.G().SelectedCard, 0);
-    EXPECT_EQ(t.G().MoveCount, 0);
+    EXPECT_EQ(t.TheGame().SelectedCard, 0);
+    EXPECT_EQ(t.TheGame().MoveCount, 0);
     EXPECT_EQ(t.form->Zugzahllabel->Caption, "12");  // until the first counted move of the new game
-    EXPECT_EQ(t.G().Stats.Wins, 4);
+    EXPECT_EQ(t.TheGame().Stats.Wins, 4);
     EXPECT_FALSE(t.form->zurcknehmen1->IsEnabled());
-    EXPECT_TRUE(Steps(t.G().Hist).empty());
+    EXPECT_TRUE(Steps(t.TheGame().Steps).empty());
     EXPECT_EQ(t.form->Caption, c.caption);
     EXPECT_FALSE(t.form->Label2->Visible);
     EXPECT_FALSE(t.form->Image1->Visible);
-    EXPECT_TRUE(t.G().GameActive);
+    EXPECT_TRUE(t.TheGame().GameActive);
   }
 }
 
@@ -320,7 +320,7 @@ TEST(Deal, NewDealEndsASelection) {
     t.Deal(17);
     // Column 7 ends in the hearts 4 (card 37) and 3 (card 47): a free run of two.
     t.Click(t.CX(37), t.CY(37));
-    ASSERT_EQ(t.G().SelectedCard, 37);
+    ASSERT_EQ(t.TheGame().SelectedCard, 37);
     ASSERT_TRUE(t.form->Cards[37]->Marked);
     ASSERT_TRUE(t.form->Cards[47]->Marked);
     if (parked) {
@@ -329,7 +329,7 @@ TEST(Deal, NewDealEndsASelection) {
       t.T().StashDepth = 2;
     }
     t.Deal(17);
-    EXPECT_EQ(t.G().SelectedCard, 0);
+    EXPECT_EQ(t.TheGame().SelectedCard, 0);
     EXPECT_EQ(t.T().StashDepth, 0);
     for (int i = 1; i <= 104; ++i) {
       EXPECT_FALSE(t.form->Cards[i]->Marked) << "card " << i;
@@ -362,15 +362,15 @@ TEST(Deal, LossCounting) {
     t.Deal(c.gameAfter);
     const auto expectedFaces = Faces(t);
     t.Deal(17);
-    t.G().GameActive = c.running;
-    t.G().Stats.Losses = 3;
+    t.TheGame().GameActive = c.running;
+    t.TheGame().Stats.Losses = 3;
     t.form->Statistik1->Enabled = false;
 
     t.windows.misch = Dialog(c.result, c.typed);
-    t.G().Mische();
-    EXPECT_EQ(t.G().GameNumber, c.gameAfter);
-    EXPECT_TRUE(t.G().GameActive);
-    EXPECT_EQ(t.G().Stats.Losses, 3 + c.lossesAdded);
+    t.TheGame().Mische();
+    EXPECT_EQ(t.TheGame().GameNumber, c.gameAfter);
+    EXPECT_TRUE(t.TheGame().GameActive);
+    EXPECT_EQ(t.TheGame().Stats.Losses, 3 + c.lossesAdded);
     EXPECT_EQ(t.form->Statistik1->Enabled, c.lossesAdded > 0);
     EXPECT_EQ(Faces(t), expectedFaces);
   }
@@ -385,9 +385,9 @@ TEST(Deal, CancelChangesNothingButTheGenerator) {
       t.Click(t.CX(37), t.CY(37));
       t.Click(t.CX(41), t.CY(41));  // one move, so there is history to keep
     }
-    t.G().Stats.Losses = 3;
+    t.TheGame().Stats.Losses = 3;
     const Snapshot before = Take(t);
-    const uint32_t seedBefore = t.G().RandomSeed;
+    const uint32_t seedBefore = t.TheGame().RandomSeed;
     int32_t shown = -1;
     t.windows.misch = [&shown](TMisch& d) {
       d.FormActivate();  // the number field takes the focus and seeds the generator with the proposal
@@ -395,10 +395,10 @@ TEST(Deal, CancelChangesNothingButTheGenerator) {
       d.Spielnummer.SetValue(99);
       return TModalResult::mrCancel;
     };
-    t.G().Mische();
+    t.TheGame().Mische();
     EXPECT_TRUE(Take(t) == before);
-    EXPECT_NE(t.G().RandomSeed, seedBefore);
-    EXPECT_EQ(t.G().RandomSeed, static_cast<uint32_t>(shown));
+    EXPECT_NE(t.TheGame().RandomSeed, seedBefore);
+    EXPECT_EQ(t.TheGame().RandomSeed, static_cast<uint32_t>(shown));
   }
 }
 
@@ -540,7 +540,7 @@ TEST(MischDialog, RetryAfterGame0ReplaysGame0) {
     retryEnabledBeforeAnyNumber = d.WiederholenBtn.Enabled;
     return TModalResult::mrCancel;
   };
-  t.G().Mische();
+  t.TheGame().Mische();
   EXPECT_FALSE(retryEnabledBeforeAnyNumber);  // game 0 does not enable it
 
   t.Deal(17);
@@ -552,9 +552,9 @@ TEST(MischDialog, RetryAfterGame0ReplaysGame0) {
     d.WiederholenBtnClick();
     return TModalResult::mrRetry;
   };
-  t.G().Mische();
+  t.TheGame().Mische();
   EXPECT_EQ(retryCaption, "Spiel 17  &Wiederholen");
-  EXPECT_EQ(t.G().GameNumber, 0);
+  EXPECT_EQ(t.TheGame().GameNumber, 0);
   EXPECT_EQ(t.form->Caption, "Tarmelune 0");
   EXPECT_EQ(Faces(t), game0);
 }
@@ -564,25 +564,25 @@ TEST(MischDialog, RetryAfterGame0ReplaysGame0) {
 TEST(History, RecordAndClearKeepTheEmptyTail) {
   TestTable t;
   t.Deal(17);
-  EXPECT_TRUE(Steps(t.G().Hist).empty());
+  EXPECT_TRUE(Steps(t.TheGame().Steps).empty());
   EXPECT_FALSE(t.form->zurcknehmen1->IsEnabled());
 
-  t.G().RecordMove(51, 0, 0);
+  t.TheGame().RecordMove(51, 0, 0);
   EXPECT_TRUE(t.form->zurcknehmen1->IsEnabled());
-  t.G().RecordMove(37, 7, 1);
-  t.G().RecordMove(104, 10, 18);
-  EXPECT_EQ(Steps(t.G().Hist), (std::vector<Step>{{51, 0, 0}, {37, 7, 1}, {104, 10, 18}}));
+  t.TheGame().RecordMove(37, 7, 1);
+  t.TheGame().RecordMove(104, 10, 18);
+  EXPECT_EQ(Steps(t.TheGame().Steps), (std::vector<Step>{{51, 0, 0}, {37, 7, 1}, {104, 10, 18}}));
 
-  t.G().ClearHistory();
-  const History& h = t.G().Hist;
+  t.TheGame().ClearHistory();
+  const History& h = t.TheGame().Steps;
   EXPECT_TRUE(Steps(h).empty());
   EXPECT_EQ(h.HistoryFirst, h.HistoryCur);
   EXPECT_EQ(h.HistoryCur->Prev, nullptr);
   EXPECT_FALSE(t.form->zurcknehmen1->IsEnabled());
 
-  t.G().RecordMove(60, 0, 0);
+  t.TheGame().RecordMove(60, 0, 0);
   t.Deal(17);  // a new game starts with nothing to take back
-  EXPECT_TRUE(Steps(t.G().Hist).empty());
+  EXPECT_TRUE(Steps(t.TheGame().Steps).empty());
   EXPECT_FALSE(t.form->zurcknehmen1->IsEnabled());
 }
 
@@ -616,14 +616,14 @@ TEST(History, RunMoveIsRecordedAndCounted) {
     SCOPED_TRACE(c.countBefore);
     TestTable t;
     t.Deal(17);
-    t.G().MoveCount = c.countBefore;
+    t.TheGame().MoveCount = c.countBefore;
     t.form->Zugzahllabel->SetCaption("x");
     t.Click(t.CX(37), t.CY(37));  // hearts 4 and 3 of column 7
     t.Click(t.CX(41), t.CY(41));  // onto the diamonds 5 of column 1
     ASSERT_EQ(t.T().Cell(6, 1), 37);
-    EXPECT_EQ(Steps(t.G().Hist), (std::vector<Step>{{37, 7, 1}}));
+    EXPECT_EQ(Steps(t.TheGame().Steps), (std::vector<Step>{{37, 7, 1}}));
     EXPECT_TRUE(t.form->zurcknehmen1->IsEnabled());
-    EXPECT_EQ(t.G().MoveCount, c.countAfter);
+    EXPECT_EQ(t.TheGame().MoveCount, c.countAfter);
     EXPECT_EQ(t.form->Zugzahllabel->Caption, c.label);
   }
 }
@@ -634,10 +634,10 @@ TEST(History, StockDealThatDealsNothingIsStillRecorded) {
   t.ClearTable();
   t.T().StockNext = 51;  // cards 51..104 wait hidden in the stock, every column is empty
   t.form->auchaufLeer->Checked = false;
-  t.G().ClearHistory();
+  t.TheGame().ClearHistory();
 
-  t.G().KartenstapelClick(t.form->Kartenstapel);
-  EXPECT_EQ(Steps(t.G().Hist), (std::vector<Step>{{51, 0, 0}}));
+  t.TheGame().KartenstapelClick(t.form->Kartenstapel);
+  EXPECT_EQ(Steps(t.TheGame().Steps), (std::vector<Step>{{51, 0, 0}}));
   EXPECT_TRUE(t.form->zurcknehmen1->IsEnabled());
   EXPECT_EQ(t.T().StockNext, 51);
   EXPECT_EQ(t.form->Stapelzahl->Caption, "54");

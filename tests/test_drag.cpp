@@ -44,7 +44,8 @@ struct DragBoard : TestTable {
   }
   std::vector<HistoryNode> Steps() {
     std::vector<HistoryNode> steps;
-    for (const HistoryNode* n = G().Hist.HistoryFirst; n && n != G().Hist.HistoryCur; n = n->Next) steps.push_back(*n);
+    for (const HistoryNode* n = TheGame().Steps.HistoryFirst; n && n != TheGame().Steps.HistoryCur; n = n->Next)
+      steps.push_back(*n);
     return steps;
   }
   // Every card of the run lies drawn at its cell, plain and taking input again.
@@ -92,8 +93,8 @@ TEST(DragOver, EachPartOfTheTableAnswersAndTheReleaseMovesOrReturnsTheRun) {
     SCOPED_TRACE(c.name);
     DragBoard t;
     t.Press(2);
-    ASSERT_EQ(t.G().SelectedCard, 2);
-    t.G().EmptyAllowed = c.emptyAllowed;
+    ASSERT_EQ(t.TheGame().SelectedCard, 2);
+    t.TheGame().EmptyAllowed = c.emptyAllowed;
     t.Move(c.x, c.y);
     ASSERT_TRUE(t.form->Dragging());
     for (int32_t card : {2, 3}) {
@@ -113,8 +114,8 @@ TEST(DragOver, EachPartOfTheTableAnswersAndTheReleaseMovesOrReturnsTheRun) {
         EXPECT_EQ(t.T().CardPos[3], (CellPos{c.row + 1, c.col}));
         EXPECT_EQ(t.T().ColumnTop[1], 1);
         t.ExpectAtCells({2, 3});
-        EXPECT_EQ(t.G().SelectedCard, 0);
-        EXPECT_EQ(t.G().MoveCount, 1);
+        EXPECT_EQ(t.TheGame().SelectedCard, 0);
+        EXPECT_EQ(t.TheGame().MoveCount, 1);
         EXPECT_EQ(t.form->Zugzahllabel->Caption, "1");
         const std::vector<HistoryNode> steps = t.Steps();
         ASSERT_EQ(steps.size(), 1u);
@@ -128,14 +129,14 @@ TEST(DragOver, EachPartOfTheTableAnswersAndTheReleaseMovesOrReturnsTheRun) {
         EXPECT_EQ(t.T().CardPos[2], (CellPos{2, 1}));
         EXPECT_EQ(t.T().CardPos[3], (CellPos{3, 1}));
         t.ExpectAtCells({2, 3});
-        EXPECT_EQ(t.G().SelectedCard, 0);
-        EXPECT_EQ(t.G().MoveCount, 0);
-        EXPECT_TRUE(t.G().Hist.Empty());
+        EXPECT_EQ(t.TheGame().SelectedCard, 0);
+        EXPECT_EQ(t.TheGame().MoveCount, 0);
+        EXPECT_TRUE(t.TheGame().Steps.Empty());
         EXPECT_EQ(t.form->Bemerkung->Caption, "");
         EXPECT_EQ(t.sound.played, std::vector<std::string>{"bell"});
         break;
       case StillSelected:
-        EXPECT_EQ(t.G().SelectedCard, 2);
+        EXPECT_EQ(t.TheGame().SelectedCard, 2);
         EXPECT_EQ(t.T().CardPos[2], (CellPos{2, 1}));
         for (int32_t card : {2, 3}) {
           EXPECT_TRUE(t.form->Cards[card]->Marked);
@@ -150,7 +151,7 @@ TEST(DragOver, EachPartOfTheTableAnswersAndTheReleaseMovesOrReturnsTheRun) {
 TEST(DragDrop, CompleteFamilyOnTheFoundationAreaIsRemoved) {
   DragBoard t;
   t.Press(8);
-  ASSERT_EQ(t.G().RunLast, 12);
+  ASSERT_EQ(t.TheGame().RunLast, 12);
   t.Move(930, 300);
   for (int32_t card = 8; card <= 20; ++card) EXPECT_FALSE(t.form->Cards[card]->Marked);
   t.Release(932, 302);
@@ -164,7 +165,7 @@ TEST(DragDrop, CompleteFamilyOnTheFoundationAreaIsRemoved) {
     EXPECT_FALSE(t.form->Cards[card]->Enabled);
     EXPECT_FALSE(t.form->Cards[card]->Marked);
   }
-  EXPECT_EQ(t.G().SelectedCard, 0);
+  EXPECT_EQ(t.TheGame().SelectedCard, 0);
   EXPECT_EQ(t.form->Bemerkung->Caption, "toll, nicht?");
   EXPECT_EQ(t.sound.played, std::vector<std::string>{"dialog-question"});
   const std::vector<HistoryNode> steps = t.Steps();
@@ -195,9 +196,9 @@ TEST(DragFollow, RunMovesInStepsOfMoreThanTenPixelsAlsoAcrossDrags) {
     EXPECT_EQ(t.form->Cards[3]->Top, s.headY - 10 + 32);
   }
   t.Release(300, 700);
-  ASSERT_EQ(t.G().SelectedCard, 0);
-  EXPECT_EQ(t.G().DragLastX, 300);
-  EXPECT_EQ(t.G().DragLastY, 700);
+  ASSERT_EQ(t.TheGame().SelectedCard, 0);
+  EXPECT_EQ(t.TheGame().DragLastX, 300);
+  EXPECT_EQ(t.TheGame().DragLastY, 700);
   t.sound.played.clear();
 
   // A new drag that stays within 10 pixels of where the last one left the cards never moves them: its release
@@ -207,8 +208,8 @@ TEST(DragFollow, RunMovesInStepsOfMoreThanTenPixelsAlsoAcrossDrags) {
   ASSERT_TRUE(t.form->Dragging());
   EXPECT_EQ(t.form->Cards[2]->Left, t.form->Geo.ColumnX(1));
   t.Release(306, 708);
-  EXPECT_EQ(t.G().SelectedCard, 2);
-  EXPECT_FALSE(t.G().DragMoved);
+  EXPECT_EQ(t.TheGame().SelectedCard, 2);
+  EXPECT_FALSE(t.TheGame().DragMoved);
   EXPECT_TRUE(t.form->Cards[2]->Marked);
   EXPECT_TRUE(t.form->Cards[2]->Enabled);
   EXPECT_TRUE(t.sound.played.empty());
@@ -226,9 +227,9 @@ TEST(DragFollow, GrabOffsetAndRowStepInBothLayouts) {
     DragBoard t;
     if (c.narrow) t.form->engeAuslage1->Click();
     t.Press(8, c.grabX, c.grabY);
-    ASSERT_EQ(t.G().SelectedCard, 8);
-    EXPECT_EQ(t.G().GrabX, c.grabX);
-    EXPECT_EQ(t.G().GrabY, c.grabY);
+    ASSERT_EQ(t.TheGame().SelectedCard, 8);
+    EXPECT_EQ(t.TheGame().GrabX, c.grabX);
+    EXPECT_EQ(t.TheGame().GrabY, c.grabY);
     for (const auto& [x, y] : {std::pair{520, 410}, std::pair{600, 380}}) {
       t.Move(x, y);
       for (int32_t i = 0; i <= 12; ++i) {
@@ -267,14 +268,14 @@ TEST(DragCancel, EscapeOrLostCaptureReturnsAMovedRunAndKeepsAnUnmovedOne) {
     t.Release(140, 80);
     EXPECT_EQ(t.T().CardPos[2], (CellPos{2, 1}));
     EXPECT_EQ(t.T().CardPos[3], (CellPos{3, 1}));
-    EXPECT_EQ(t.G().MoveCount, 0);
-    EXPECT_TRUE(t.G().Hist.Empty());
+    EXPECT_EQ(t.TheGame().MoveCount, 0);
+    EXPECT_TRUE(t.TheGame().Steps.Empty());
     if (c.moved) {
       t.ExpectAtCells({2, 3});
-      EXPECT_EQ(t.G().SelectedCard, 0);
+      EXPECT_EQ(t.TheGame().SelectedCard, 0);
       EXPECT_EQ(t.sound.played, std::vector<std::string>{"bell"});
     } else {
-      EXPECT_EQ(t.G().SelectedCard, 2);
+      EXPECT_EQ(t.TheGame().SelectedCard, 2);
       EXPECT_TRUE(t.form->Cards[2]->Marked);
       EXPECT_TRUE(t.form->Cards[2]->Enabled);
     }

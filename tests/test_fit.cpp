@@ -89,11 +89,11 @@ TEST_F(FitFixture, PointerPositionsMapBackToModelPixels) {
       TCard* sprite = form->Cards[card];
       // A click on the card's last model pixel row selects it; one below it does not.
       QTest::mouseClick(Viewport(), Qt::LeftButton, {}, At(sprite->Left + 35, sprite->Top + 95));
-      ASSERT_EQ(form->G->SelectedCard, card);
+      ASSERT_EQ(form->TheGame->SelectedCard, card);
       TCard* onto = form->Cards[t.ColumnTop[to]];
       QTest::mouseClick(Viewport(), Qt::LeftButton, {}, At(onto->Left + 70, onto->Top + 60));
       EXPECT_EQ(t.CardPos[card].Col, to);
-      EXPECT_EQ(form->G->MoveCount, 1);
+      EXPECT_EQ(form->TheGame->MoveCount, 1);
 
       // Taken back, then dragged by the mouse onto the same column: the card follows the pointer in model pixels.
       form->zurcknehmen1->Click();
@@ -165,9 +165,9 @@ TEST_F(FitFixture, UntickedTheTableIsDrawnPixelForPixel) {
 TEST_F(FitFixture, TheOptionIsKeptInTheSettingsAndNotInTheGameFile) {
   ScratchDir dir;
   Deal(5);
-  ASSERT_TRUE(form->G->SaveGame("plain.dat", true));
+  ASSERT_TRUE(form->TheGame->SaveGame("plain.dat", true));
   form->anpassen1->Click();
-  ASSERT_TRUE(form->G->SaveGame("fitted.dat", true));
+  ASSERT_TRUE(form->TheGame->SaveGame("fitted.dat", true));
   std::ifstream a("plain.dat", std::ios::binary), b("fitted.dat", std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(a), {}), std::string(std::istreambuf_iterator<char>(b), {}));
   EXPECT_TRUE(WindowSetting(FitToWindowKey, {}).toBool());

@@ -39,23 +39,23 @@ void BoundByPositions(TestTable& t) {
 void FollowHint(TestTable& t, const core::Step& s) {
   switch (s.kind) {
     case core::Step::Move: {
-      ASSERT_EQ(t.G().SelectedCard, t.T().Cell(s.row, s.from)) << "the hint selects the run's head";
+      ASSERT_EQ(t.TheGame().SelectedCard, t.T().Cell(s.row, s.from)) << "the hint selects the run's head";
       ASSERT_EQ(t.form->Bemerkung->Caption, "Tipp: auf Spalte " + std::to_string(s.to));
       const int32_t top = t.T().ColumnTop[s.to];
       const vcl::TControl* target = top ? static_cast<vcl::TControl*>(t.form->Cards[top]) : t.form->Places[s.to];
       int x = 0, y = 0;
       ASSERT_TRUE(t.form->PointOn(target, x, y)) << "the target column cannot be clicked";
       t.Click(x, y);
-      ASSERT_EQ(t.G().SelectedCard, 0);
+      ASSERT_EQ(t.TheGame().SelectedCard, 0);
       return;
     }
     case core::Step::Deal:
       ASSERT_EQ(t.form->Bemerkung->Caption, "Tipp: nachlegen");
-      ASSERT_TRUE(t.G().MakeStep(s));
+      ASSERT_TRUE(t.TheGame().MakeStep(s));
       return;
     case core::Step::Remove:
       ASSERT_EQ(t.form->Bemerkung->Caption, "Tipp: Familie in Spalte " + std::to_string(s.from) + " weglegen");
-      ASSERT_TRUE(t.G().MakeStep(s));
+      ASSERT_TRUE(t.TheGame().MakeStep(s));
       return;
   }
 }
@@ -78,31 +78,31 @@ TEST(Hint, FollowedStepByStepWinsTheGame) {
     ScratchDir dir;
     TestTable t;
     BoundByPositions(t);
-    t.G().Options.Extended = c.extended;
-    t.G().Options.DealOnEmpty = c.dealOnEmpty;
+    t.TheGame().Options.Extended = c.extended;
+    t.TheGame().Options.DealOnEmpty = c.dealOnEmpty;
     t.Deal(c.number);
     if (c.playedFirst > 0) {
-      const hint::Answer first = SearchFrom(hint::ProblemOf(t.G()));
+      const hint::Answer first = SearchFrom(hint::ProblemOf(t.TheGame()));
       ASSERT_EQ(first.kind, hint::Answer::Line);
-      for (int i = 0; i < c.playedFirst; ++i) ASSERT_TRUE(t.G().MakeStep(first.line[static_cast<size_t>(i)]));
+      for (int i = 0; i < c.playedFirst; ++i) ASSERT_TRUE(t.TheGame().MakeStep(first.line[static_cast<size_t>(i)]));
     }
     for (int hint = 0; hint < 3; ++hint) {
-      const HistoryNode* historyEnd = t.G().Hist.HistoryCur;
-      const int32_t movesBefore = t.G().MoveCount;
+      const HistoryNode* historyEnd = t.TheGame().Steps.HistoryCur;
+      const int32_t movesBefore = t.TheGame().MoveCount;
       t.form->Tipp1->Click();
       const hint::Answer a = t.form->Hints->LastAnswer();
       ASSERT_EQ(a.kind, hint::Answer::Line);
-      EXPECT_EQ(t.G().Hist.HistoryCur, historyEnd) << "a hint records no step";
-      EXPECT_EQ(t.G().MoveCount, movesBefore) << "a hint itself is no move";
+      EXPECT_EQ(t.TheGame().Steps.HistoryCur, historyEnd) << "a hint records no step";
+      EXPECT_EQ(t.TheGame().MoveCount, movesBefore) << "a hint itself is no move";
       FollowHint(t, a.line.front());
       EXPECT_EQ(oracle::TableFaults(t), "");
     }
-    const hint::Answer rest = SearchFrom(hint::ProblemOf(t.G()));
+    const hint::Answer rest = SearchFrom(hint::ProblemOf(t.TheGame()));
     ASSERT_EQ(rest.kind, hint::Answer::Line);
-    for (const core::Step& s : rest.line) ASSERT_TRUE(t.G().MakeStep(s));
+    for (const core::Step& s : rest.line) ASSERT_TRUE(t.TheGame().MakeStep(s));
     EXPECT_EQ(t.T().FamiliesDone, 8);
-    EXPECT_FALSE(t.G().GameActive);
-    EXPECT_EQ(t.G().Stats.Wins, 1) << "the player's own win";
+    EXPECT_FALSE(t.TheGame().GameActive);
+    EXPECT_EQ(t.TheGame().Stats.Wins, 1) << "the player's own win";
   }
 }
 
@@ -124,12 +124,12 @@ TEST(Hint, FromALostTableCountsTheTakeBacks) {
   shown.kind = hint::Answer::TakeBack;
   shown.takeBacks = 3;
   shown.line = a.line;
-  t.G().ShowHint(shown);
+  t.TheGame().ShowHint(shown);
   EXPECT_EQ(t.form->Bemerkung->Caption, "Von hier aus nicht zu gewinnen: 3 Züge zurücknehmen");
   shown.takeBacks = 1;
-  t.G().ShowHint(shown);
+  t.TheGame().ShowHint(shown);
   EXPECT_EQ(t.form->Bemerkung->Caption, "Von hier aus nicht zu gewinnen: 1 Zug zurücknehmen");
-  t.G().ShowHint(hint::Answer{});
+  t.TheGame().ShowHint(hint::Answer{});
   EXPECT_EQ(t.form->Bemerkung->Caption, "Kein Tipp gefunden");
   EXPECT_TRUE(t.sound.played.empty()) << "hints are silent";
 }
@@ -140,17 +140,17 @@ TEST(Hint, EarlierTablesAreWhatTakingBackGives) {
   for (const bool extended : {false, true}) {
     SCOPED_TRACE(extended ? "extended" : "plain");
     TestTable t;
-    t.G().Options.Extended = extended;
+    t.TheGame().Options.Extended = extended;
     t.Deal(4);
-    const hint::Answer line = SearchFrom(hint::ProblemOf(t.G()));
+    const hint::Answer line = SearchFrom(hint::ProblemOf(t.TheGame()));
     ASSERT_EQ(line.kind, hint::Answer::Line);
     const size_t played = line.line.size() - 3;  // past several deals and families
-    for (size_t i = 0; i < played; ++i) ASSERT_TRUE(t.G().MakeStep(line.line[i]));
-    const std::vector<Problem> earlier = hint::EarlierProblems(t.G(), static_cast<int>(played));
+    for (size_t i = 0; i < played; ++i) ASSERT_TRUE(t.TheGame().MakeStep(line.line[i]));
+    const std::vector<Problem> earlier = hint::EarlierProblems(t.TheGame(), static_cast<int>(played));
     ASSERT_EQ(earlier.size(), played);
     for (size_t k = 0; k < played; ++k) {
       t.form->zurcknehmen1->Click();
-      const Problem now = hint::ProblemOf(t.G());
+      const Problem now = hint::ProblemOf(t.TheGame());
       ASSERT_EQ(now.start.len, earlier[k].start.len) << k + 1 << " take-backs";
       ASSERT_EQ(now.start.col, earlier[k].start.col) << k + 1 << " take-backs";
       ASSERT_EQ(now.stock, earlier[k].stock) << k + 1 << " take-backs";
@@ -176,14 +176,14 @@ TEST(PlayOut, WinsTheGameWithoutBookingIt) {
   t.playTimer.Advance(400 * static_cast<int>(a.line.size()), t.form->PlayTimer);
   EXPECT_FALSE(t.form->PlayTimer.Enabled());
   EXPECT_EQ(t.T().FamiliesDone, 8);
-  EXPECT_FALSE(t.G().GameActive);
+  EXPECT_FALSE(t.TheGame().GameActive);
   EXPECT_EQ(t.form->Label2->Caption, "Geschafft!");
-  EXPECT_EQ(t.G().Stats.Wins, 0);
-  EXPECT_EQ(t.G().Stats.Losses, 0);
+  EXPECT_EQ(t.TheGame().Stats.Wins, 0);
+  EXPECT_EQ(t.TheGame().Stats.Losses, 0);
   for (const std::string& entry : t.windows.log)
     EXPECT_TRUE(entry == "Misch") << "no record box, name input or statistics: " << entry;
   t.Deal(18);
-  EXPECT_EQ(t.G().Stats.Losses, 0) << "the played-out game is no loss";
+  EXPECT_EQ(t.TheGame().Stats.Losses, 0) << "the played-out game is no loss";
 }
 
 // Any press, key or menu choice stops the playing out; the steps made so far stay and can be taken back.
@@ -222,7 +222,7 @@ TEST(Hint, WorksWhateverCoversTheTable) {
   ASSERT_EQ(a.kind, hint::Answer::Line);
   ASSERT_EQ(a.line.front().kind, core::Step::Move);
   EXPECT_EQ(a.line.front().from, 4);
-  EXPECT_EQ(t.G().SelectedCard, t.T().Cell(a.line.front().row, 4));
+  EXPECT_EQ(t.TheGame().SelectedCard, t.T().Cell(a.line.front().row, 4));
   EXPECT_EQ(t.form->Bemerkung->Caption, "Tipp: auf Spalte " + std::to_string(a.line.front().to));
 
   t.Deal(17);
@@ -240,9 +240,9 @@ TEST(Hint, WorksWhateverCoversTheTable) {
 // a step by hand. A step of the player's own ends what can be made again.
 TEST(Redo, GivesBackEveryKindOfStep) {
   TestTable t;
-  t.G().Options.Extended = true;
+  t.TheGame().Options.Extended = true;
   t.Deal(4);
-  const hint::Answer line = SearchFrom(hint::ProblemOf(t.G()));
+  const hint::Answer line = SearchFrom(hint::ProblemOf(t.TheGame()));
   ASSERT_EQ(line.kind, hint::Answer::Line);
   const size_t played = line.line.size() - 3;  // past several deals and families
   std::vector<std::vector<std::string>> tables, pictures;
@@ -251,7 +251,7 @@ TEST(Redo, GivesBackEveryKindOfStep) {
     tables.push_back(oracle::TableState(t));
     pictures.push_back(oracle::Picture(t));
     kinds[line.line[i].kind] = true;
-    ASSERT_TRUE(t.G().MakeStep(line.line[i]));
+    ASSERT_TRUE(t.TheGame().MakeStep(line.line[i]));
   }
   ASSERT_TRUE(kinds[core::Step::Move] && kinds[core::Step::Deal] && kinds[core::Step::Remove]);
   tables.push_back(oracle::TableState(t));
@@ -262,11 +262,11 @@ TEST(Redo, GivesBackEveryKindOfStep) {
   EXPECT_EQ(oracle::Differences(tables[0], oracle::TableState(t)), "");
   for (size_t k = 1; k <= played; ++k) {
     ASSERT_TRUE(t.form->wiederholen1->IsEnabled()) << k;
-    const int32_t moves = t.G().MoveCount;
+    const int32_t moves = t.TheGame().MoveCount;
     t.form->wiederholen1->Click();
     ASSERT_EQ(oracle::Differences(tables[k], oracle::TableState(t)), "") << "step " << k;
     ASSERT_EQ(oracle::Differences(pictures[k], oracle::Picture(t)), "") << "step " << k;
-    EXPECT_EQ(t.G().MoveCount, moves + (line.line[k - 1].kind == core::Step::Move ? 1 : 0)) << "step " << k;
+    EXPECT_EQ(t.TheGame().MoveCount, moves + (line.line[k - 1].kind == core::Step::Move ? 1 : 0)) << "step " << k;
   }
   EXPECT_FALSE(t.form->wiederholen1->IsEnabled());
   EXPECT_EQ(oracle::TableFaults(t), "");
@@ -275,7 +275,7 @@ TEST(Redo, GivesBackEveryKindOfStep) {
   for (int k = 0; k < 3; ++k) t.form->zurcknehmen1->Click();
   t.form->wiederholen1->Click();
   EXPECT_TRUE(t.form->wiederholen1->IsEnabled());
-  t.G().DealFromStock();
+  t.TheGame().DealFromStock();
   EXPECT_FALSE(t.form->wiederholen1->IsEnabled());
   t.form->wiederholen1->Click();  // a shortcut that comes before the menu shows it disabled does nothing
   EXPECT_EQ(oracle::TableFaults(t), "");
@@ -294,17 +294,17 @@ TEST(TableValue, MakesStepsAsTheGameDoes) {
     const solver::Options options{number % 2 == 0, number % 3 == 0};
     const Problem dealt = solver::DealProblem(number, options);
     TestTable t;
-    t.G().Options.Extended = options.extended;
-    t.G().Options.DealOnEmpty = options.dealOnEmpty;
+    t.TheGame().Options.Extended = options.extended;
+    t.TheGame().Options.DealOnEmpty = options.dealOnEmpty;
     t.Deal(number);
     core::TableValue v = solver::TableValueOf(dealt);
     for (int i = 1; i <= 80; ++i) {
-      const std::optional<core::Step> s = RandomLegalStep(t.G(), seed);
+      const std::optional<core::Step> s = RandomLegalStep(t.TheGame(), seed);
       if (!s) break;
-      ASSERT_TRUE(t.G().MakeStep(*s)) << "step " << i;
+      ASSERT_TRUE(t.TheGame().MakeStep(*s)) << "step " << i;
       ASSERT_EQ(v.Apply(*s, options.extended, options.dealOnEmpty), core::TableValue::Refusal::None) << "step " << i;
       ++steps;
-      const Problem game = hint::ProblemOf(t.G());
+      const Problem game = hint::ProblemOf(t.TheGame());
       for (int c = 1; c <= 10; ++c) {
         std::vector<uint8_t> faces;
         for (int row = 1; row <= v.Height(c); ++row) faces.push_back(static_cast<uint8_t>(v.Face(row, c)));
@@ -341,9 +341,9 @@ TEST(Hint, FollowingF2AloneWinsTheGame) {
     }
     uint32_t seed = static_cast<uint32_t>(c.number) * 2654435761u;
     for (int i = 0; i < c.randomSteps; ++i) {
-      const std::optional<core::Step> s = RandomLegalStep(t.G(), seed);
+      const std::optional<core::Step> s = RandomLegalStep(t.TheGame(), seed);
       if (!s) break;
-      ASSERT_TRUE(t.G().MakeStep(*s));
+      ASSERT_TRUE(t.TheGame().MakeStep(*s));
     }
     int presses = 0;
     while (t.T().FamiliesDone < 8 && presses < 2000) {
@@ -351,7 +351,7 @@ TEST(Hint, FollowingF2AloneWinsTheGame) {
       ++presses;
     }
     EXPECT_EQ(t.T().FamiliesDone, 8);
-    EXPECT_EQ(t.G().Stats.Wins, 1) << "the player's own win";
+    EXPECT_EQ(t.TheGame().Stats.Wins, 1) << "the player's own win";
   }
 }
 
@@ -368,12 +368,12 @@ TEST(Hint, TheWordsStayWithTheSelection) {
   const std::string words = "Tipp: auf Spalte " + std::to_string(a.line.front().to);
   t.timer.Advance(10'000, t.form->Timer1);
   EXPECT_EQ(t.form->Bemerkung->Caption, words);
-  EXPECT_GT(t.G().SelectedCard, 0);
+  EXPECT_GT(t.TheGame().SelectedCard, 0);
   EXPECT_TRUE(t.form->KeyCursor->Shown());
   EXPECT_EQ(t.form->KeyCursor->Place(), a.line.front().to);
   t.Click(3, 540);  // the bare table: the selection stays, the words go
   EXPECT_EQ(t.form->Bemerkung->Caption, "");
-  EXPECT_GT(t.G().SelectedCard, 0);
+  EXPECT_GT(t.TheGame().SelectedCard, 0);
   EXPECT_FALSE(t.form->KeyCursor->Shown());
 }
 
@@ -396,8 +396,8 @@ TEST(PlayOut, AStoppedPlayOutCostsNothing) {
       t.form->Hints->Stop();
       t.Deal(18);
     }
-    EXPECT_EQ(t.G().Stats.Losses, 0);
-    EXPECT_EQ(t.G().Stats.Wins, 0);
+    EXPECT_EQ(t.TheGame().Stats.Losses, 0);
+    EXPECT_EQ(t.TheGame().Stats.Wins, 0);
   }
 }
 
@@ -413,7 +413,7 @@ TEST(Hint, ALostDealIsSaidToBeLost) {
   ClickStock(t);
   t.form->Tipp1->Click();
   EXPECT_EQ(t.form->Bemerkung->Caption, "Dieses Spiel ist nicht zu gewinnen");
-  t.G().ClearHistory();  // as after a load
+  t.TheGame().ClearHistory();  // as after a load
   t.form->Tipp1->Click();
   EXPECT_EQ(t.form->Bemerkung->Caption, "Von hier aus nicht zu gewinnen");
 }

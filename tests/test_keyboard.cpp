@@ -34,7 +34,7 @@ void Listen(QAccessibleEvent* e) {
 // column 1, a family by Shift+Enter on its King. The win is the player's own and is booked.
 TEST_F(KeyboardFixture, AWholeGameWonWithTheKeysAlone) {
   windows.ConfirmGame(17);
-  form->G->Mische();
+  form->TheGame->Mische();
   EXPECT_EQ(window->focusWidget(), window->View()) << "the table has the keyboard at the start";
   const tarmelune::solver::Result line =
       tarmelune::solver::Solve(tarmelune::solver::DealProblem(17, {}), tarmelune::solver::Limits{2'000'000, 0});
@@ -62,18 +62,18 @@ TEST_F(KeyboardFixture, AWholeGameWonWithTheKeysAlone) {
         }
         break;
     }
-    ASSERT_EQ(form->G->SelectedCard, 0) << "step " << i + 1 << ": " << form->Bemerkung->Caption;
+    ASSERT_EQ(form->TheGame->SelectedCard, 0) << "step " << i + 1 << ": " << form->Bemerkung->Caption;
   }
   EXPECT_EQ(t.FamiliesDone, 8);
   EXPECT_EQ(form->Label2->Caption, "Geschafft!");
-  EXPECT_EQ(form->G->Stats.Wins, 1);
+  EXPECT_EQ(form->TheGame->Stats.Wins, 1);
 }
 
 // The ring is drawn round the card under the cursor, black outside and white inside, and goes with the next mouse
 // press; without a key, nothing of the table's picture changes.
 TEST_F(KeyboardFixture, TheCursorsRingStandsOutAndGoesWithTheMouse) {
   windows.ConfirmGame(5);
-  form->G->Mische();
+  form->TheGame->Mische();
   QApplication::processEvents();
   const QImage before = Viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
   Column(3);
@@ -106,7 +106,7 @@ TEST_F(KeyboardFixture, TheCursorsRingStandsOutAndGoesWithTheMouse) {
 // the counter and the remark line; every move of the cursor moves the focus, which a screen reader speaks.
 TEST_F(KeyboardFixture, ScreenReadersReadTheTableAndFollowTheCursor) {
   windows.ConfirmGame(17);
-  form->G->Mische();
+  form->TheGame->Mische();
   QAccessibleInterface* table = QAccessible::queryAccessibleInterface(window->View());
   ASSERT_NE(table, nullptr);
   ASSERT_EQ(table->childCount(), 14);

@@ -51,8 +51,8 @@ TEST(MainWindow, FirstStartShowsTheTitleWithTheMenuInItsStartState) {
     EXPECT_EQ(f.Places[c]->Tag, c);
     EXPECT_TRUE(f.Places[c]->Caption.empty());
   }
-  EXPECT_EQ(t.G().RandomSeed, t.clock.ms);  // seeded from the clock
-  EXPECT_TRUE(t.G().Hist.Empty());
+  EXPECT_EQ(t.TheGame().RandomSeed, t.clock.ms);  // seeded from the clock
+  EXPECT_TRUE(t.TheGame().Steps.Empty());
 }
 
 TEST(MainWindow, EachOptionTogglesOnItsOwn) {
@@ -73,7 +73,7 @@ TEST(MainWindow, TicksAreAViewOfTheGamesOptions) {
   ScratchDir dir;
   TestTable t;
   TTarmelune& f = *t.form;
-  GameOptions& o = t.G().Options;
+  GameOptions& o = t.TheGame().Options;
   const std::vector<std::pair<vcl::TMenuItem*, bool*>> pairs = {{f.erweitert, &o.Extended},
                                                                 {f.auchaufLeer, &o.DealOnEmpty},
                                                                 {f.beimBeendenspeichern1, &o.SaveOnExit},
@@ -122,7 +122,7 @@ TEST(MainWindow, TitleCardsAndTheStockCounterIgnorePresses) {
   TTarmelune& f = *t.form;
   t.Click(f.Cards[30]->Left + 5, f.Cards[30]->Top + 5);
   t.Click(f.Stapelzahl->Left + 2, f.Stapelzahl->Top + 2);
-  EXPECT_EQ(t.G().SelectedCard, 0);
+  EXPECT_EQ(t.TheGame().SelectedCard, 0);
   EXPECT_TRUE(t.windows.log.empty());
   EXPECT_TRUE(t.sound.played.empty());
   // The stock sprite on the title screen opens the game-number dialog.

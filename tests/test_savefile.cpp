@@ -133,7 +133,7 @@ TableShot Shot(TestTable& t) {
   s.caption = t.form->Caption;
   s.counter = t.form->Stapelzahl->Caption;
   s.title = t.form->Label2->Visible;
-  s.historyEmpty = t.G().Hist.Empty();
+  s.historyEmpty = t.TheGame().Steps.Empty();
   return s;
 }
 
@@ -252,10 +252,10 @@ TEST(SaveElements, RecordNamesRoundTripOrDegradeToQuestionMarks) {
 
 TEST_F(SaveFileTest, BothVariantsByteForByteForAStateBeforeAnyDeal) {
   TestTable t;
-  t.G().Stats.Wins = 3;
-  t.G().Stats.Losses = 2;
-  t.G().Stats.BestGames[1] = {57, "ab"};
-  t.G().Stats.LongGames[1] = {57, "ab"};
+  t.TheGame().Stats.Wins = 3;
+  t.TheGame().Stats.Losses = 2;
+  t.TheGame().Stats.BestGames[1] = {57, "ab"};
+  t.TheGame().Stats.LongGames[1] = {57, "ab"};
   t.form->erweitert->Click();
   t.form->nachnamenfragen->Click();
 
@@ -271,8 +271,8 @@ TEST_F(SaveFileTest, BothVariantsByteForByteForAStateBeforeAnyDeal) {
   for (int32_t c = 1; c <= 10; ++c) full({0, 0});  // every column unfanned with FanRow 0
   full(0);
 
-  ASSERT_TRUE(t.G().SaveGame("stats.dat", false));
-  ASSERT_TRUE(t.G().SaveGame("full.dat", true));
+  ASSERT_TRUE(t.TheGame().SaveGame("stats.dat", false));
+  ASSERT_TRUE(t.TheGame().SaveGame("full.dat", true));
   EXPECT_EQ(ReadBytes("stats.dat"), stats.bytes);
   EXPECT_EQ(ReadBytes("full.dat"), full.bytes);
   EXPECT_EQ(stats.bytes.size(), 136u + 4 * 4);
@@ -283,13 +283,13 @@ TEST_F(SaveFileTest, SizesGrowByFourBytesPerCharacterOfTheRecordTexts) {
   for (const std::string& text : {std::string(), std::string("Nr 5"), std::string(40, 'x')}) {
     TestTable t;
     t.Deal(12);
-    t.G().Stats.LongGames[5].Text = text;
-    ASSERT_TRUE(t.G().SaveGame("s.dat", false));
-    ASSERT_TRUE(t.G().SaveGame("f.dat", true));
+    t.TheGame().Stats.LongGames[5].Text = text;
+    ASSERT_TRUE(t.TheGame().SaveGame("s.dat", false));
+    ASSERT_TRUE(t.TheGame().SaveGame("f.dat", true));
     const std::string s = ReadBytes("s.dat"), f = ReadBytes("f.dat");
     EXPECT_EQ(s.size(), 136 + 4 * text.size());
     EXPECT_EQ(f.size(), 1500 + 4 * text.size());
-    EXPECT_EQ(f.substr(0, 16), Ints()({-4, 0, t.G().Stats.Wins, t.G().Stats.Losses}).bytes);
+    EXPECT_EQ(f.substr(0, 16), Ints()({-4, 0, t.TheGame().Stats.Wins, t.TheGame().Stats.Losses}).bytes);
     EXPECT_EQ(f.substr(0, s.size()), s);
   }
 }
@@ -299,11 +299,11 @@ TEST_F(SaveFileTest, SizesGrowByFourBytesPerCharacterOfTheRecordTexts) {
 TEST_F(SaveFileTest, FirstStartWithoutAFile) {
   TestTable t;
   TTarmelune& f = *t.form;
-  EXPECT_FALSE(t.G().GameActive);
-  EXPECT_EQ(t.G().Stats.Wins, 0);
-  EXPECT_EQ(t.G().Stats.Losses, 0);
-  for (size_t i = 1; i <= 10; ++i) EXPECT_EQ(Entry(t.G().Stats.BestGames[i]), Entry({1000, ""}));
-  for (size_t i = 1; i <= 5; ++i) EXPECT_EQ(Entry(t.G().Stats.LongGames[i]), Entry({0, ""}));
+  EXPECT_FALSE(t.TheGame().GameActive);
+  EXPECT_EQ(t.TheGame().Stats.Wins, 0);
+  EXPECT_EQ(t.TheGame().Stats.Losses, 0);
+  for (size_t i = 1; i <= 10; ++i) EXPECT_EQ(Entry(t.TheGame().Stats.BestGames[i]), Entry({1000, ""}));
+  for (size_t i = 1; i <= 5; ++i) EXPECT_EQ(Entry(t.TheGame().Stats.LongGames[i]), Entry({0, ""}));
   for (vcl::TMenuItem* item : {f.erweitert, f.auchaufLeer, f.beimBeendenspeichern1, f.engeAuslage1, f.nachnamenfragen})
     EXPECT_FALSE(item->Checked) << item->Name;
   EXPECT_FALSE(f.Statistik1->Enabled);
@@ -323,11 +323,11 @@ TEST_F(SaveFileTest, StartWithAStatisticsOnlyFile) {
     WriteBytes("tarmelune.dat", WriteSaveFile(file, false));
     TestTable t;
     TTarmelune& f = *t.form;
-    EXPECT_EQ(t.G().Stats.Wins, c.wins);
-    EXPECT_EQ(t.G().Stats.Losses, c.losses);
-    EXPECT_EQ(Entry(t.G().Stats.BestGames[1]), Entry({88, "Jürgen"}));
-    EXPECT_EQ(Entry(t.G().Stats.LongGames[1]), Entry({300, "Nr 3"}));
-    EXPECT_FALSE(t.G().GameActive);
+    EXPECT_EQ(t.TheGame().Stats.Wins, c.wins);
+    EXPECT_EQ(t.TheGame().Stats.Losses, c.losses);
+    EXPECT_EQ(Entry(t.TheGame().Stats.BestGames[1]), Entry({88, "Jürgen"}));
+    EXPECT_EQ(Entry(t.TheGame().Stats.LongGames[1]), Entry({300, "Nr 3"}));
+    EXPECT_FALSE(t.TheGame().GameActive);
     EXPECT_TRUE(f.engeAuslage1->Checked);
     EXPECT_EQ(f.Kartenstapel->Left, 711);  // the fixed controls follow the narrow layout
     for (vcl::TMenuItem* item : {f.erweitert, f.auchaufLeer, f.beimBeendenspeichern1, f.nachnamenfragen})
@@ -343,7 +343,7 @@ TEST_F(SaveFileTest, AGameLoadedAtStartWithThreeFamiliesAFanAndTheStock) {
   WriteBytes("tarmelune.dat", WriteSaveFile(file, true));
   TestTable t;
   TTarmelune& f = *t.form;
-  Game& g = t.G();
+  Game& g = t.TheGame();
   EXPECT_TRUE(g.GameActive);
   EXPECT_EQ(g.GameNumber, -17);
   EXPECT_EQ(g.MoveCount, 143);
@@ -352,7 +352,7 @@ TEST_F(SaveFileTest, AGameLoadedAtStartWithThreeFamiliesAFanAndTheStock) {
   EXPECT_TRUE(f.Kartenstapel->Visible);
   EXPECT_FALSE(f.Label2->Visible);
   EXPECT_FALSE(f.Image1->Visible);
-  EXPECT_TRUE(g.Hist.Empty());
+  EXPECT_TRUE(g.Steps.Empty());
   EXPECT_FALSE(f.zurcknehmen1->IsEnabled());
   EXPECT_TRUE(f.Statistik1->Enabled);
   EXPECT_TRUE(f.erweitert->Checked && !f.auchaufLeer->Checked && f.beimBeendenspeichern1->Checked &&
@@ -416,7 +416,7 @@ TEST_F(SaveFileTest, OlderGenerationsAndAGameThatIsNotRunning) {
   for (const auto& c : cases) {
     TestTable t;
     TTarmelune& f = *t.form;
-    Game& g = t.G();
+    Game& g = t.TheGame();
     t.Deal(5);
     ClickStock(t);
     g.Stats.Wins = 77;
@@ -455,8 +455,8 @@ TEST_F(SaveFileTest, LadenTakesLayoutOptionsAndGameButKeepsTheStatistics) {
   TestTable t;
   TTarmelune& f = *t.form;
   t.Deal(3);
-  t.G().Stats.Wins = 2;
-  t.G().Stats.BestGames[4] = {99, "meins"};
+  t.TheGame().Stats.Wins = 2;
+  t.TheGame().Stats.BestGames[4] = {99, "meins"};
   t.windows.fileNames = {"elsewhere.dat"};
   f.Laden1->Click();
   ASSERT_EQ(t.windows.fileDialogs.size(), 1u);
@@ -466,13 +466,13 @@ TEST_F(SaveFileTest, LadenTakesLayoutOptionsAndGameButKeepsTheStatistics) {
   EXPECT_EQ(d.DefaultExt, "dat");
   EXPECT_EQ(d.FileName, "tarmelune.dat");
   EXPECT_TRUE(d.MustExist);
-  EXPECT_EQ(t.G().Stats.Wins, 2);
-  EXPECT_EQ(t.G().Stats.Losses, 0);  // the replaced game is not counted as lost
-  EXPECT_EQ(Entry(t.G().Stats.BestGames[4]), Entry({99, "meins"}));
-  EXPECT_EQ(t.G().Stats.BestGames[1].Moves, 1000);
+  EXPECT_EQ(t.TheGame().Stats.Wins, 2);
+  EXPECT_EQ(t.TheGame().Stats.Losses, 0);  // the replaced game is not counted as lost
+  EXPECT_EQ(Entry(t.TheGame().Stats.BestGames[4]), Entry({99, "meins"}));
+  EXPECT_EQ(t.TheGame().Stats.BestGames[1].Moves, 1000);
   EXPECT_TRUE(f.engeAuslage1->Checked && f.beimBeendenspeichern1->Checked && f.erweitert->Checked);
   EXPECT_EQ(f.Caption, "Tarmelune -17");
-  EXPECT_EQ(t.G().MoveCount, 143);
+  EXPECT_EQ(t.TheGame().MoveCount, 143);
 
   // Something that is no plain file is no game: the load fails, keeps the running game and says so.
   t.windows.fileNames = {"/dev/zero"};
@@ -480,7 +480,7 @@ TEST_F(SaveFileTest, LadenTakesLayoutOptionsAndGameButKeepsTheStatistics) {
   t.windows.log.clear();
   f.Laden1->Click();
   EXPECT_EQ(Shot(t), shown);
-  EXPECT_TRUE(t.G().GameActive);
+  EXPECT_TRUE(t.TheGame().GameActive);
   ASSERT_EQ(t.windows.log.size(), 2u);
   EXPECT_NE(t.windows.log[1].find("Error Aus der Datei /dev/zero konnte kein Spiel geladen werden"), std::string::npos);
 
@@ -519,9 +519,9 @@ TEST_F(SaveFileTest, SaveLoadSaveGivesTheSameBytesAndTheSameTable) {
     t.Deal(4242);
     ClickStock(t);
     ClickStock(t);
-    t.G().Stats.LongGames[1] = {412, "Nr 9  01.02.2026 10:00 - Ærø"};
-    t.G().MoveCount = 3;
-    ASSERT_TRUE(t.G().SaveGame("played.dat", true));
+    t.TheGame().Stats.LongGames[1] = {412, "Nr 9  01.02.2026 10:00 - Ærø"};
+    t.TheGame().MoveCount = 3;
+    ASSERT_TRUE(t.TheGame().SaveGame("played.dat", true));
     files.push_back("played.dat");
   }
   WriteBytes("rich.dat", WriteSaveFile(RichGame(), true));
@@ -530,8 +530,8 @@ TEST_F(SaveFileTest, SaveLoadSaveGivesTheSameBytesAndTheSameTable) {
   for (const std::string& name : files) {
     std::filesystem::copy_file(name, "tarmelune.dat", std::filesystem::copy_options::overwrite_existing);
     TestTable first;
-    ASSERT_TRUE(first.G().GameActive) << name;
-    ASSERT_TRUE(first.G().SaveGame("again.dat", true));
+    ASSERT_TRUE(first.TheGame().GameActive) << name;
+    ASSERT_TRUE(first.TheGame().SaveGame("again.dat", true));
     EXPECT_EQ(ReadBytes("again.dat"), ReadBytes(name)) << name;
     // The same table again after a second start, the drawing order included.
     std::filesystem::copy_file("again.dat", "tarmelune.dat", std::filesystem::copy_options::overwrite_existing);
@@ -600,16 +600,16 @@ TEST_F(SaveFileTest, ADamagedGameSectionChangesNothingOfTheTable) {
     Running r;
     TestTable& t = r.t;
     const TableShot before = Shot(t);
-    t.G().LoadGame("damaged.dat", true);
+    t.TheGame().LoadGame("damaged.dat", true);
     EXPECT_EQ(Shot(t), before) << c.what;
-    EXPECT_FALSE(t.G().GameActive) << c.what;
+    EXPECT_FALSE(t.TheGame().GameActive) << c.what;
     EXPECT_TRUE(t.form->zurcknehmen1->IsEnabled()) << c.what;
     // What the failure rules keep: statistics, both record tables and options as read, the game number.
-    EXPECT_EQ(t.G().Stats.Wins, 12) << c.what;
-    EXPECT_EQ(t.G().Stats.BestGames[1].Moves, 88) << c.what;
-    EXPECT_EQ(t.G().Stats.LongGames[1].Moves, 300) << c.what;
+    EXPECT_EQ(t.TheGame().Stats.Wins, 12) << c.what;
+    EXPECT_EQ(t.TheGame().Stats.BestGames[1].Moves, 88) << c.what;
+    EXPECT_EQ(t.TheGame().Stats.LongGames[1].Moves, 300) << c.what;
     EXPECT_TRUE(t.form->erweitert->Checked) << c.what;
-    EXPECT_EQ(t.G().GameNumber, -17) << c.what;
+    EXPECT_EQ(t.TheGame().GameNumber, -17) << c.what;
   }
 }
 
@@ -620,7 +620,7 @@ TEST_F(SaveFileTest, ATruncatedFileLoadsAsTheFailureRulesSay) {
   Running r;
   TestTable& t = r.t;
   TTarmelune& f = *t.form;
-  Game& g = t.G();
+  Game& g = t.TheGame();
   const auto reset = [&] {
     if (f.engeAuslage1->Checked) f.engeAuslage1->Click();
     g.GameActive = true;
@@ -682,7 +682,7 @@ TEST_F(SaveFileTest, AFailedSaveLeavesTheOldFileAndSaysSo) {
   const TableShot before = Shot(t);
 
   // The file cannot be created.
-  EXPECT_FALSE(t.G().SaveGame("fehlt/tarmelune.dat", true));
+  EXPECT_FALSE(t.TheGame().SaveGame("fehlt/tarmelune.dat", true));
   EXPECT_EQ(t.form->Bemerkung->Caption, "Filefehler beim Speichern");
   EXPECT_EQ(t.sound.played.back(), "bell");
 
@@ -694,7 +694,7 @@ TEST_F(SaveFileTest, AFailedSaveLeavesTheOldFileAndSaysSo) {
   small.rlim_cur = 1000;
   ::setrlimit(RLIMIT_FSIZE, &small);
   t.form->Bemerkung->SetCaption("");
-  const bool written = t.G().SaveGame("tarmelune.dat", true);
+  const bool written = t.TheGame().SaveGame("tarmelune.dat", true);
   ::setrlimit(RLIMIT_FSIZE, &saved);
   EXPECT_FALSE(written);
   EXPECT_EQ(t.form->Bemerkung->Caption, "Filefehler beim Speichern");
@@ -703,7 +703,7 @@ TEST_F(SaveFileTest, AFailedSaveLeavesTheOldFileAndSaysSo) {
   EXPECT_EQ(Shot(t), before);
 
   // A save that works replaces the file and keeps its permissions.
-  ASSERT_TRUE(t.G().SaveGame("tarmelune.dat", true));
+  ASSERT_TRUE(t.TheGame().SaveGame("tarmelune.dat", true));
   EXPECT_EQ(ReadBytes("tarmelune.dat").size(), 1500u);
   struct stat st {};
   ::stat("tarmelune.dat", &st);
@@ -723,26 +723,26 @@ TEST_F(SaveFileTest, ClosingWithAndWithoutTheOption) {
       TestTable t;
       t.Deal(31);
       ClickStock(t);
-      t.G().MoveCount = 6;
-      t.G().Stats.Losses = 4;
-      if (!c.running) t.G().GameActive = false;
+      t.TheGame().MoveCount = 6;
+      t.TheGame().Stats.Losses = 4;
+      if (!c.running) t.TheGame().GameActive = false;
       if (c.ticked) t.form->beimBeendenspeichern1->Click();
       played = Shot(t);
       t.form->FormClose();
       t.form->FormClose();  // the close path runs once, however often the window is asked to close
-      EXPECT_EQ(t.G().Stats.Losses, c.losses);
+      EXPECT_EQ(t.TheGame().Stats.Losses, c.losses);
     }
     EXPECT_EQ(ReadBytes("tarmelune.dat").size(), c.size);
     TestTable next;
-    EXPECT_EQ(next.G().Stats.Losses, c.losses);
+    EXPECT_EQ(next.TheGame().Stats.Losses, c.losses);
     EXPECT_EQ(next.form->beimBeendenspeichern1->Checked, c.ticked);
-    EXPECT_EQ(next.G().GameActive, c.ticked && c.running);
+    EXPECT_EQ(next.TheGame().GameActive, c.ticked && c.running);
     if (c.ticked && c.running) {
       TableShot back = Shot(next);
       EXPECT_TRUE(back.historyEmpty);  // nothing can be taken back
       back.historyEmpty = played.historyEmpty;
       EXPECT_EQ(back, played);
-      EXPECT_EQ(next.G().MoveCount, 6);
+      EXPECT_EQ(next.TheGame().MoveCount, 6);
     } else if (!c.ticked) {
       EXPECT_TRUE(next.form->Label2->Visible);
     }
@@ -757,11 +757,11 @@ TEST_F(SaveFileTest, UntickingTheOptionRewritesTheFileWithoutTheGame) {
   t.form->FormClose();
   ASSERT_EQ(ReadBytes("tarmelune.dat").size(), 1500u);
   TestTable next;
-  ASSERT_TRUE(next.G().GameActive);
+  ASSERT_TRUE(next.TheGame().GameActive);
   next.form->beimBeendenspeichern1->Click();  // ticking again would write nothing; unticking writes at once
   EXPECT_EQ(ReadBytes("tarmelune.dat").size(), 136u);
   TestTable third;
-  EXPECT_FALSE(third.G().GameActive);
+  EXPECT_FALSE(third.TheGame().GameActive);
   EXPECT_FALSE(third.form->beimBeendenspeichern1->Checked);
 }
 
@@ -778,10 +778,10 @@ TEST_F(SaveFileTest, CountsAtTheLimitsOfTheIntegers) {
   t.Click(t.CX(89), t.CY(89));
   t.Click(t.form->Places[10]->Left + 20, t.form->Places[10]->Top + 5);
   EXPECT_EQ(t.T().CardPos[89].Col, 10);
-  EXPECT_EQ(t.G().MoveCount, INT32_MAX);
+  EXPECT_EQ(t.TheGame().MoveCount, INT32_MAX);
   // Closing counts the running game as lost without passing the largest count either.
   t.form->FormClose();
-  EXPECT_EQ(t.G().Stats.Losses, INT32_MAX);
+  EXPECT_EQ(t.TheGame().Stats.Losses, INT32_MAX);
 }
 
 // ---- what the player earned is not lost ----
@@ -798,9 +798,9 @@ TEST_F(SaveFileTest, ADamagedFileAtStartKeepsBothRecordTablesAndSaysSoOnce) {
   WriteBytes("tarmelune.dat", WriteSaveFile(file, true));
   {
     TestTable t;
-    EXPECT_EQ(t.G().Stats.Wins, 12);
-    EXPECT_EQ(Entry(t.G().Stats.BestGames[1]), Entry({88, "Jürgen"}));
-    EXPECT_EQ(Entry(t.G().Stats.LongGames[1]), Entry({300, "Nr 3"}));
+    EXPECT_EQ(t.TheGame().Stats.Wins, 12);
+    EXPECT_EQ(Entry(t.TheGame().Stats.BestGames[1]), Entry({88, "Jürgen"}));
+    EXPECT_EQ(Entry(t.TheGame().Stats.LongGames[1]), Entry({300, "Nr 3"}));
     ASSERT_EQ(t.form->StartNotes.size(), 1u);
     EXPECT_NE(t.form->StartNotes[0].find("tarmelune.dat ist beschädigt"), std::string::npos);
     t.form->FormClose();
@@ -843,7 +843,7 @@ TEST_F(SaveFileTest, ADamagedFileIsKeptAsItWasBeforeTheCloseWritesANewOne) {
     if (c.unreadable) std::filesystem::permissions("tarmelune.dat", std::filesystem::perms::none);
     {
       TestTable t;
-      EXPECT_FALSE(t.G().GameActive) << c.what;
+      EXPECT_FALSE(t.TheGame().GameActive) << c.what;
       ASSERT_EQ(t.form->StartNotes.size(), 1u) << c.what;
       EXPECT_NE(t.form->StartNotes[0].find("bleibt als " + kept + " erhalten"), std::string::npos)
           << c.what << ": " << t.form->StartNotes[0];
@@ -874,8 +874,8 @@ TEST_F(SaveFileTest, ANegativeCountIsDamageOfTheStatistics) {
     EXPECT_EQ(r.Reached, inWins ? SaveField::Wins : SaveField::Losses) << inWins;
     WriteBytes("tarmelune.dat", WriteSaveFile(file, true));
     TestTable t;
-    EXPECT_EQ(t.G().Stats.Wins, inWins ? 0 : 12) << inWins;
-    EXPECT_EQ(t.G().Stats.Losses, 0) << inWins;
+    EXPECT_EQ(t.TheGame().Stats.Wins, inWins ? 0 : 12) << inWins;
+    EXPECT_EQ(t.TheGame().Stats.Losses, 0) << inWins;
     EXPECT_EQ(t.form->StartNotes.size(), 1u) << inWins;
     t.form->FormClose();
     SaveContent back;
@@ -893,7 +893,7 @@ TEST_F(SaveFileTest, APipeIsRefusedWithoutWaiting) {
   ASSERT_EQ(::mkfifo("tarmelune.dat", 0600), 0);
   {
     TestTable start;
-    EXPECT_FALSE(start.G().GameActive);
+    EXPECT_FALSE(start.TheGame().GameActive);
     EXPECT_EQ(start.form->StartNotes.size(), 1u);
     EXPECT_TRUE(std::filesystem::is_fifo("tarmelune.dat.beschädigt"));
     start.form->FormClose();
@@ -904,8 +904,8 @@ TEST_F(SaveFileTest, APipeIsRefusedWithoutWaiting) {
   const TableShot before = Shot(r.t);
   r.t.windows.fileNames = {"pipe.dat"};
   r.t.form->Laden1->Click();
-  EXPECT_TRUE(r.t.G().GameActive);
-  EXPECT_EQ(r.t.G().GameNumber, 7);
+  EXPECT_TRUE(r.t.TheGame().GameActive);
+  EXPECT_EQ(r.t.TheGame().GameNumber, 7);
   EXPECT_EQ(Shot(r.t), before);
 }
 
@@ -931,15 +931,15 @@ TEST_F(SaveFileTest, AWinIsBookedOnceWhateverEndsTheProgramDuringItsBoxes) {
       t.ClearTable();
       t.SetColumn(1, {"hK", "hD", "hB", "h10", "h9", "h8", "h7", "h6", "h5", "h4", "h3", "h2", "hA"}, 1);
       t.T().FamiliesDone = 7;
-      t.G().MoveCount = 42;
+      t.TheGame().MoveCount = 42;
       if (c.askName) t.form->nachnamenfragen->Click();
       if (c.keepGame) t.form->beimBeendenspeichern1->Click();
       t.windows.typedNames = {"Eva"};
       t.windows.whileOpen = [&](const std::string& kind) {
         if (kind == c.box) t.form->FormClose(TTarmelune::CloseBy::Outside);
       };
-      t.G().RemoveFamily(1, 1);
-      ASSERT_EQ(t.G().Stats.Wins, 1) << what;
+      t.TheGame().RemoveFamily(1, 1);
+      ASSERT_EQ(t.TheGame().Stats.Wins, 1) << what;
     }
     SaveContent saved;
     Reread("tarmelune.dat", saved);
@@ -948,8 +948,8 @@ TEST_F(SaveFileTest, AWinIsBookedOnceWhateverEndsTheProgramDuringItsBoxes) {
     EXPECT_EQ(saved.Records[0], (SavedEntry{42, c.text})) << what;
     EXPECT_EQ(saved.Records[10].Moves, 42) << what;
     TestTable next;
-    EXPECT_FALSE(next.G().GameActive) << what;
-    EXPECT_EQ(next.G().Stats.Losses, 0) << what;
+    EXPECT_FALSE(next.TheGame().GameActive) << what;
+    EXPECT_EQ(next.TheGame().Stats.Losses, 0) << what;
     std::filesystem::remove("tarmelune.dat");
   }
 }
@@ -970,19 +970,19 @@ TEST_F(SaveFileTest, AFileLargerThanAnyGameIsRefusedUnread) {
   TestTable& t = r.t;
   t.windows.fileNames = {"groesste.dat"};
   t.form->Laden1->Click();
-  EXPECT_EQ(t.G().GameNumber, -17);
+  EXPECT_EQ(t.TheGame().GameNumber, -17);
   for (const char* name : {"zu-gross.dat", "riesig.dat"}) {
-    t.G().GameNumber = 5;
+    t.TheGame().GameNumber = 5;
     t.windows.log.clear();
     t.windows.fileNames = {name};
     t.form->Laden1->Click();
-    EXPECT_EQ(t.G().GameNumber, 5) << name;
+    EXPECT_EQ(t.TheGame().GameNumber, 5) << name;
     EXPECT_EQ(t.windows.log.size(), 2u) << name;
   }
   // As the program's own file it is refused at start too, and the start goes on.
   std::filesystem::rename("riesig.dat", "tarmelune.dat");
   TestTable start;
-  EXPECT_EQ(start.G().Stats.Wins, 0);
+  EXPECT_EQ(start.TheGame().Stats.Wins, 0);
   EXPECT_EQ(start.form->StartNotes.size(), 1u);
 }
 
@@ -1006,14 +1006,14 @@ TEST_F(SaveFileTest, AFailedLadenKeepsTheRunningGameAndNamesTheFile) {
     TestTable& t = r.t;
     TTarmelune& f = *t.form;
     const TableShot before = Shot(t);
-    const int32_t number = t.G().GameNumber, moves = t.G().MoveCount;
+    const int32_t number = t.TheGame().GameNumber, moves = t.TheGame().MoveCount;
     t.windows.fileNames = {"kaputt.dat"};
     t.windows.log.clear();
     f.Laden1->Click();
     EXPECT_EQ(Shot(t), before) << c.what;
-    EXPECT_TRUE(t.G().GameActive) << c.what;
-    EXPECT_EQ(t.G().GameNumber, number) << c.what;
-    EXPECT_EQ(t.G().MoveCount, moves) << c.what;
+    EXPECT_TRUE(t.TheGame().GameActive) << c.what;
+    EXPECT_EQ(t.TheGame().GameNumber, number) << c.what;
+    EXPECT_EQ(t.TheGame().MoveCount, moves) << c.what;
     EXPECT_EQ(f.Caption, "Tarmelune 7") << c.what;
     for (vcl::TMenuItem* item :
          {f.erweitert, f.auchaufLeer, f.beimBeendenspeichern1, f.engeAuslage1, f.nachnamenfragen})
@@ -1054,7 +1054,7 @@ TEST_F(SaveFileTest, AFailedSaveAtTheCloseIsNotSilent) {
       EXPECT_TRUE(t.windows.log.empty()) << c.what;
       EXPECT_EQ(err, "tarmelune: " + why + "\n") << c.what;
     }
-    EXPECT_EQ(t.G().Stats.Losses, 1) << c.what;  // counted once, however often the save is tried
+    EXPECT_EQ(t.TheGame().Stats.Losses, 1) << c.what;  // counted once, however often the save is tried
     EXPECT_EQ(std::filesystem::is_regular_file("tarmelune.dat"), c.written) << c.what;
     if (c.written) {
       SaveContent saved;
@@ -1096,7 +1096,7 @@ TEST_F(SaveFileTest, ASymlinkedFileStaysALinkAndItsTargetIsReplaced) {
   std::filesystem::create_symlink("woanders/tief/echt.dat", "tarmelune.dat");
   TestTable t;
   t.Deal(12);
-  ASSERT_TRUE(t.G().SaveGame("tarmelune.dat", true));
+  ASSERT_TRUE(t.TheGame().SaveGame("tarmelune.dat", true));
   EXPECT_TRUE(std::filesystem::is_symlink("tarmelune.dat"));
   EXPECT_EQ(ReadBytes("woanders/tief/echt.dat").size(), 1500u);
   // The damaged file it pointed to at start was kept beside it, where the link leads.
@@ -1117,7 +1117,7 @@ TEST_F(SaveFileTest, AGameSavedIntoTheProgramsOwnFileSurvivesTheClose) {
     kept = ReadBytes("tarmelune.dat");
     ClickStock(t);  // played on, then given up
     t.form->FormClose();
-    EXPECT_EQ(t.G().Stats.Losses, 1);
+    EXPECT_EQ(t.TheGame().Stats.Losses, 1);
   }
   SaveContent saved, expected;
   EXPECT_EQ(Reread("tarmelune.dat", saved).size(), 1500u);
@@ -1126,8 +1126,8 @@ TEST_F(SaveFileTest, AGameSavedIntoTheProgramsOwnFileSurvivesTheClose) {
   EXPECT_EQ(saved, expected);
   {
     TestTable next;
-    EXPECT_TRUE(next.G().GameActive);
-    EXPECT_EQ(next.G().GameNumber, 21);
+    EXPECT_TRUE(next.TheGame().GameActive);
+    EXPECT_EQ(next.TheGame().GameNumber, 21);
     // Unticking the option (once ticked) still drops it, as it always has.
     next.form->beimBeendenspeichern1->Click();
     next.form->beimBeendenspeichern1->Click();

@@ -81,22 +81,22 @@ void PlayInGame(TestTable& t, const std::vector<std::string>& lines) {
     SCOPED_TRACE("line " + std::to_string(i + 1) + ": " + lines[i]);
     const TextStep s = ReadStep(lines[i]);
     if (s.kind == Step::Deal) {
-      t.G().KartenstapelClick(t.form->Kartenstapel);
+      t.TheGame().KartenstapelClick(t.form->Kartenstapel);
       continue;
     }
     const int32_t card = CardIn(t, s.from, s.suit, s.rank);
     ASSERT_NE(card, 0) << "the card is not in its column";
     TCard* sprite = t.form->Cards[card];
     if (s.kind == Step::Remove) {
-      t.G().Card1DblClick(sprite);
+      t.TheGame().Card1DblClick(sprite);
       ASSERT_LT(t.T().CardPos[card].Col, 0) << "the family stayed";
       continue;
     }
-    t.G().Card1MouseDown(sprite, vcl::TMouseButton::mbLeft, vcl::ssLeft, 10, 10);
-    ASSERT_EQ(t.G().SelectedCard, card) << "the run was not selected";
-    t.G().Card1EndDrag(sprite, nullptr, 10, 10);
-    t.G().Platz1Click(t.form->Places[s.to]);
-    ASSERT_EQ(t.G().SelectedCard, 0);
+    t.TheGame().Card1MouseDown(sprite, vcl::TMouseButton::mbLeft, vcl::ssLeft, 10, 10);
+    ASSERT_EQ(t.TheGame().SelectedCard, card) << "the run was not selected";
+    t.TheGame().Card1EndDrag(sprite, nullptr, 10, 10);
+    t.TheGame().Platz1Click(t.form->Places[s.to]);
+    ASSERT_EQ(t.TheGame().SelectedCard, 0);
     ASSERT_EQ(t.T().CardPos[card].Col, s.to) << "the run did not move";
   }
 }
@@ -104,7 +104,8 @@ void PlayInGame(TestTable& t, const std::vector<std::string>& lines) {
 // The game's own record of the steps played, in the solver's terms.
 std::vector<Step> RecordedSteps(TestTable& t) {
   std::vector<Step> steps;
-  for (const HistoryNode* n = t.G().Hist.HistoryFirst; n != nullptr && n != t.G().Hist.HistoryCur; n = n->Next) {
+  for (const HistoryNode* n = t.TheGame().Steps.HistoryFirst; n != nullptr && n != t.TheGame().Steps.HistoryCur;
+       n = n->Next) {
     steps.push_back(n->Step);
   }
   return steps;
@@ -128,7 +129,7 @@ void ExpectLineWinsInGame(const NumberCase& c, uint64_t nodes = kNodes) {
   t.Deal(c.number);
   PlayInGame(t, lines);
   EXPECT_EQ(t.T().FamiliesDone, 8);
-  EXPECT_FALSE(t.G().GameActive) << "the game was not won";
+  EXPECT_FALSE(t.TheGame().GameActive) << "the game was not won";
   EXPECT_EQ(t.form->Label2->Caption, "Geschafft!");
   // The game recorded exactly the steps of the text, so its own solution path reads the same.
   EXPECT_EQ(core::SolutionLines(c.number, RecordedSteps(t)), lines);

@@ -124,7 +124,7 @@ TEST(StockDeal, SixDealsOntoTenColumnsThenTheStockIsGone) {
   EXPECT_EQ(t.T().StockNext, 105);
   EXPECT_FALSE(t.form->Cards[105]->Visible);
 
-  std::vector<HistoryNode> steps = Steps(t.G().Hist);
+  std::vector<HistoryNode> steps = Steps(t.TheGame().Steps);
   ASSERT_EQ(steps.size(), 6u);
   for (size_t d = 0; d < steps.size(); ++d) {
     EXPECT_EQ(steps[d].Step.card, 51 + 10 * static_cast<int>(d)) << "a deal is recorded by its first card";
@@ -134,29 +134,29 @@ TEST(StockDeal, SixDealsOntoTenColumnsThenTheStockIsGone) {
   // The hidden stock takes no more clicks.
   ClickStock(t);
   EXPECT_EQ(t.T().StockNext, 105);
-  EXPECT_EQ(Steps(t.G().Hist).size(), 6u);
+  EXPECT_EQ(Steps(t.TheGame().Steps).size(), 6u);
 }
 
 TEST(StockDeal, DealIsNoMoveClearsTheRemarkAndCancelsTheSelection) {
   TestTable t;
   t.Deal(1);
-  t.G().MoveCount = 3;
+  t.TheGame().MoveCount = 3;
   t.form->Zugzahllabel->SetCaption("3");
   ClickCard(t, 41);  // the last card of column 1
-  ASSERT_EQ(t.G().SelectedCard, 41);
+  ASSERT_EQ(t.TheGame().SelectedCard, 41);
   t.form->Remark("die passt nicht", RemarkSound::Refusal);
   t.sound.played.clear();
 
   ClickStock(t);
-  EXPECT_EQ(t.G().SelectedCard, 0);
+  EXPECT_EQ(t.TheGame().SelectedCard, 0);
   EXPECT_FALSE(t.form->Cards[41]->Marked);
   EXPECT_EQ(t.T().ColumnTop[1], 51);
   EXPECT_EQ(t.form->Bemerkung->Caption, "");
   EXPECT_EQ(t.sound.played, std::vector<std::string>{"menu-click"});
-  EXPECT_EQ(t.G().MoveCount, 3);
+  EXPECT_EQ(t.TheGame().MoveCount, 3);
   EXPECT_EQ(t.form->Zugzahllabel->Caption, "3");
-  ASSERT_FALSE(t.G().Hist.Empty());
-  const HistoryNode* step = t.G().Hist.HistoryCur->Prev;
+  ASSERT_FALSE(t.TheGame().Steps.Empty());
+  const HistoryNode* step = t.TheGame().Steps.HistoryCur->Prev;
   EXPECT_EQ(step->Step.card, 51);
   EXPECT_EQ(step->Step.from, 0);
   EXPECT_EQ(step->Step.Target(), 0);
@@ -209,10 +209,10 @@ TEST(StockDeal, EmptyColumnsAreServedOnlyWithTheOption) {
       EXPECT_EQ(t.T().CardPos[95 + static_cast<int32_t>(c.cells.size())], (CellPos{0, 0})) << "the rest stays";
     }
     // Even a deal that lays nothing is recorded, cancels the selection and clears the line.
-    ASSERT_FALSE(t.G().Hist.Empty());
-    EXPECT_EQ(t.G().Hist.HistoryCur->Prev->Step.card, 95);
-    EXPECT_EQ(t.G().Hist.HistoryCur->Prev->Step.Target(), 0);
-    EXPECT_EQ(t.G().SelectedCard, 0);
+    ASSERT_FALSE(t.TheGame().Steps.Empty());
+    EXPECT_EQ(t.TheGame().Steps.HistoryCur->Prev->Step.card, 95);
+    EXPECT_EQ(t.TheGame().Steps.HistoryCur->Prev->Step.Target(), 0);
+    EXPECT_EQ(t.TheGame().SelectedCard, 0);
     EXPECT_EQ(MarkedCount(t), 0);
     EXPECT_EQ(t.sound.played, std::vector<std::string>{"menu-click"});
   }
@@ -220,13 +220,13 @@ TEST(StockDeal, EmptyColumnsAreServedOnlyWithTheOption) {
 
 TEST(StockDeal, ClickWithoutARunningGameStartsANewOne) {
   TestTable t;
-  ASSERT_FALSE(t.G().GameActive);
+  ASSERT_FALSE(t.TheGame().GameActive);
   ClickStock(t);
   EXPECT_EQ(t.windows.log, std::vector<std::string>{"Misch"});
-  EXPECT_TRUE(t.G().GameActive);
+  EXPECT_TRUE(t.TheGame().GameActive);
   EXPECT_EQ(t.T().StockNext, 51);
-  EXPECT_EQ(t.G().Stats.Losses, 0);
-  EXPECT_TRUE(t.G().Hist.Empty()) << "starting a game is no deal from the stock";
+  EXPECT_EQ(t.TheGame().Stats.Losses, 0);
+  EXPECT_TRUE(t.TheGame().Steps.Empty()) << "starting a game is no deal from the stock";
   EXPECT_TRUE(t.sound.played.empty());
 }
 
@@ -250,14 +250,14 @@ TEST(FamilyRemove, DoubleClickOnAnyCardOfACompleteFamily) {
     EXPECT_TRUE(AboveAllCards(t, t.form->Cards[2]));
     EXPECT_EQ(t.T().ColumnTop[3], 1);
     for (int32_t r = 2; r <= 14; ++r) EXPECT_EQ(t.T().Grid[r][3], 0);
-    EXPECT_EQ(t.G().SelectedCard, 0);
-    EXPECT_EQ(t.G().MoveCount, 0) << "a removal is no move";
-    const std::vector<HistoryNode> steps = Steps(t.G().Hist);
+    EXPECT_EQ(t.TheGame().SelectedCard, 0);
+    EXPECT_EQ(t.TheGame().MoveCount, 0) << "a removal is no move";
+    const std::vector<HistoryNode> steps = Steps(t.TheGame().Steps);
     ASSERT_EQ(steps.size(), 1u);
     EXPECT_EQ(steps[0].Step.card, 2);
     EXPECT_EQ(steps[0].Step.from, 3);
     EXPECT_EQ(steps[0].Step.Target(), 11);
-    EXPECT_TRUE(t.G().GameActive);
+    EXPECT_TRUE(t.TheGame().GameActive);
   }
 }
 
@@ -305,9 +305,9 @@ TEST(FamilyRemove, DoubleClickOnAnIncompleteSequenceRemovesNothing) {
       EXPECT_EQ(t.T().CardPos[i], (CellPos{i, 4}));
       EXPECT_TRUE(t.form->Cards[i]->Enabled);
     }
-    EXPECT_EQ(t.G().SelectedCard, 0);
+    EXPECT_EQ(t.TheGame().SelectedCard, 0);
     EXPECT_EQ(MarkedCount(t), 0);
-    EXPECT_TRUE(t.G().Hist.Empty());
+    EXPECT_TRUE(t.TheGame().Steps.Empty());
   }
 }
 
@@ -318,14 +318,14 @@ TEST(FamilyRemove, FoundationAreaTakesTheSelectedFamily) {
   t.SetColumn(6, {"d3"}, 14);
   t.SetColumn(6, Family('c'), 15);
   ClickCard(t, 1);
-  ASSERT_EQ(t.G().SelectedCard, 1);
-  ASSERT_EQ(t.G().RunLast, 12);
+  ASSERT_EQ(t.TheGame().SelectedCard, 1);
+  ASSERT_EQ(t.TheGame().RunLast, 12);
   t.sound.played.clear();
   ClickFoundationArea(t);
   EXPECT_EQ(t.T().FamiliesDone, 1);
   ExpectInFoundation(t, 1, 1, 896, 164);
   EXPECT_EQ(t.T().ColumnTop[2], 0);
-  EXPECT_EQ(t.G().SelectedCard, 0);
+  EXPECT_EQ(t.TheGame().SelectedCard, 0);
   EXPECT_EQ(t.form->Bemerkung->Caption, "toll, nicht?");
   EXPECT_EQ(t.sound.played, std::vector<std::string>{"dialog-question"});
 
@@ -335,7 +335,7 @@ TEST(FamilyRemove, FoundationAreaTakesTheSelectedFamily) {
   EXPECT_EQ(t.T().FamiliesDone, 2);
   ExpectInFoundation(t, 15, 2, 896, 196);
   EXPECT_EQ(t.T().ColumnTop[6], 14);
-  const std::vector<HistoryNode> steps = Steps(t.G().Hist);
+  const std::vector<HistoryNode> steps = Steps(t.TheGame().Steps);
   ASSERT_EQ(steps.size(), 2u);
   EXPECT_EQ(steps[1].Step.card, 15);
   EXPECT_EQ(steps[1].Step.from, 6);
@@ -349,12 +349,12 @@ TEST(FamilyRemove, FoundationAreaRefusesWithoutACompleteSelection) {
     t.ClearTable();
     t.SetColumn(2, Family('s'), 1);
     if (selected) ClickCard(t, selected);
-    ASSERT_EQ(t.G().SelectedCard, selected);
+    ASSERT_EQ(t.TheGame().SelectedCard, selected);
     t.sound.played.clear();
     ClickFoundationArea(t);
     EXPECT_EQ(t.form->Bemerkung->Caption, "die Serie ist nicht fertig");
     EXPECT_EQ(t.sound.played, std::vector<std::string>{"bell"});
-    EXPECT_EQ(t.G().SelectedCard, 0);
+    EXPECT_EQ(t.TheGame().SelectedCard, 0);
     EXPECT_EQ(MarkedCount(t), 0);
     EXPECT_EQ(t.T().FamiliesDone, 0);
     EXPECT_EQ(t.T().ColumnTop[2], 13);
@@ -417,50 +417,50 @@ TEST(WinBooking, EighthFamilyOfACountedGameWinsIt) {
     LastFamily t;
     if (c.askName) t.form->nachnamenfragen->Click();
     t.windows.typedNames = {"Eva"};
-    t.G().MoveCount = 42;
+    t.TheGame().MoveCount = 42;
     if (c.tablesFull) {
-      for (int i = 1; i <= 10; ++i) t.G().Stats.BestGames[i] = {10, "alt"};
-      for (int i = 1; i <= 5; ++i) t.G().Stats.LongGames[i] = {500, "alt"};
+      for (int i = 1; i <= 10; ++i) t.TheGame().Stats.BestGames[i] = {10, "alt"};
+      for (int i = 1; i <= 5; ++i) t.TheGame().Stats.LongGames[i] = {500, "alt"};
     }
     ASSERT_FALSE(t.form->Statistik1->Enabled);
     DoubleClickCard(t, 1);
 
     EXPECT_EQ(t.T().FamiliesDone, 8);
-    EXPECT_EQ(t.G().Stats.Wins, 1);
+    EXPECT_EQ(t.TheGame().Stats.Wins, 1);
     EXPECT_EQ(t.form->Label2->Caption, "Geschafft!");
     EXPECT_TRUE(t.form->Label2->Visible);
     EXPECT_TRUE(AboveAllCards(t, t.form->Label2));
     EXPECT_EQ(t.form->Bemerkung->Caption, "Geschafft!");
     EXPECT_EQ(t.sound.played, (std::vector<std::string>{"dialog-question", "desktop-login"}));
-    EXPECT_FALSE(t.G().GameActive);
+    EXPECT_FALSE(t.TheGame().GameActive);
     EXPECT_FALSE(t.form->zurcknehmen1->IsEnabled());
     EXPECT_TRUE(t.form->Statistik1->Enabled);
     EXPECT_EQ(t.windows.log, c.dialogs);
     if (c.bestText) {
-      EXPECT_EQ(t.G().Stats.BestGames[1].Moves, 42);
-      EXPECT_EQ(t.G().Stats.BestGames[1].Text, c.bestText);
+      EXPECT_EQ(t.TheGame().Stats.BestGames[1].Moves, 42);
+      EXPECT_EQ(t.TheGame().Stats.BestGames[1].Text, c.bestText);
     } else {
-      EXPECT_EQ(t.G().Stats.BestGames[1].Text, "alt");
+      EXPECT_EQ(t.TheGame().Stats.BestGames[1].Text, "alt");
     }
-    EXPECT_EQ(t.G().MoveCount, 42);
+    EXPECT_EQ(t.TheGame().MoveCount, 42);
   }
 }
 
 TEST(WinBooking, EighthFamilyOfAnUncountedGameIsNoWin) {
   LastFamily t;
-  t.G().MoveCount = -1;
+  t.TheGame().MoveCount = -1;
   DoubleClickCard(t, 1);
   EXPECT_EQ(t.T().FamiliesDone, 8);
   EXPECT_EQ(t.T().ColumnTop[1], 0);
-  EXPECT_EQ(t.G().Stats.Wins, 0);
-  EXPECT_TRUE(t.G().GameActive);
+  EXPECT_EQ(t.TheGame().Stats.Wins, 0);
+  EXPECT_TRUE(t.TheGame().GameActive);
   EXPECT_TRUE(t.form->zurcknehmen1->IsEnabled());
   EXPECT_FALSE(t.form->Statistik1->Enabled);
   EXPECT_FALSE(t.form->Label2->Visible);
   EXPECT_EQ(t.form->Bemerkung->Caption, "toll, nicht?");
   EXPECT_EQ(t.sound.played, std::vector<std::string>{"dialog-question"});
   EXPECT_TRUE(t.windows.log.empty());
-  EXPECT_EQ(t.G().Stats.BestGames[1].Moves, 1000);
+  EXPECT_EQ(t.TheGame().Stats.BestGames[1].Moves, 1000);
 }
 
 // A game whose moves are counted may be won without a move (all families laid by the stock); only a negative
@@ -469,12 +469,12 @@ TEST(WinBooking, ACountOfZeroMovesIsCountedAndMinusOneIsNot) {
   for (int32_t moves : {0, -1}) {
     SCOPED_TRACE(moves);
     LastFamily t;
-    t.G().MoveCount = moves;
+    t.TheGame().MoveCount = moves;
     DoubleClickCard(t, 1);
     const bool won = moves == 0;
-    EXPECT_EQ(t.G().Stats.Wins, won ? 1 : 0);
-    EXPECT_EQ(t.G().GameActive, !won);
-    EXPECT_EQ(t.G().Stats.BestGames[1].Moves, won ? 0 : 1000);
+    EXPECT_EQ(t.TheGame().Stats.Wins, won ? 1 : 0);
+    EXPECT_EQ(t.TheGame().GameActive, !won);
+    EXPECT_EQ(t.TheGame().Stats.BestGames[1].Moves, won ? 0 : 1000);
     EXPECT_EQ(t.form->Label2->Visible, won);
   }
 }
@@ -512,10 +512,10 @@ TEST(WinWholeGame, PlayedByPointerToTheBookedWin) {
   int moves = 0;
   auto move = [&](int32_t head, auto&& target) {
     ClickCard(t, head);
-    ASSERT_EQ(t.G().SelectedCard, head);
+    ASSERT_EQ(t.TheGame().SelectedCard, head);
     target();
-    ASSERT_EQ(t.G().SelectedCard, 0);
-    ASSERT_EQ(t.G().MoveCount, ++moves);
+    ASSERT_EQ(t.TheGame().SelectedCard, 0);
+    ASSERT_EQ(t.TheGame().MoveCount, ++moves);
   };
   auto top = [&](int32_t col) { return t.T().ColumnTop[col]; };
   // Crossed cards at the ends of columns a and b change places through the empty column 9.
@@ -558,23 +558,23 @@ TEST(WinWholeGame, PlayedByPointerToTheBookedWin) {
   ClickFoundationArea(t);
   DoubleClickCard(t, at(4, 7));
   ASSERT_EQ(t.T().FamiliesDone, 7);
-  ASSERT_TRUE(t.G().GameActive);
+  ASSERT_TRUE(t.TheGame().GameActive);
   DoubleClickCard(t, at(1, 8));
 
-  EXPECT_EQ(t.G().MoveCount, 8);
+  EXPECT_EQ(t.TheGame().MoveCount, 8);
   EXPECT_EQ(moves, 8);
   EXPECT_EQ(t.form->Zugzahllabel->Caption, "8");
-  EXPECT_FALSE(t.G().GameActive);
-  EXPECT_EQ(t.G().Stats.Wins, 1);
-  EXPECT_EQ(t.G().Stats.Losses, 0);
+  EXPECT_FALSE(t.TheGame().GameActive);
+  EXPECT_EQ(t.TheGame().Stats.Wins, 1);
+  EXPECT_EQ(t.TheGame().Stats.Losses, 0);
   EXPECT_EQ(t.form->Label2->Caption, "Geschafft!");
   EXPECT_TRUE(t.form->Label2->Visible);
   EXPECT_EQ(t.form->Bemerkung->Caption, "Geschafft!");
   EXPECT_EQ(t.windows.log, (std::vector<std::string>{"InfoBox Neuer Rekord", "Statistik"}));
-  EXPECT_EQ(t.G().Stats.BestGames[1].Moves, 8);
-  EXPECT_EQ(t.G().Stats.BestGames[1].Text.rfind("Nr 1  ", 0), 0u) << t.G().Stats.BestGames[1].Text;
-  EXPECT_EQ(t.G().Stats.LongGames[1].Moves, 8);
-  EXPECT_EQ(t.G().Stats.BestGames[2].Moves, 1000);
+  EXPECT_EQ(t.TheGame().Stats.BestGames[1].Moves, 8);
+  EXPECT_EQ(t.TheGame().Stats.BestGames[1].Text.rfind("Nr 1  ", 0), 0u) << t.TheGame().Stats.BestGames[1].Text;
+  EXPECT_EQ(t.TheGame().Stats.LongGames[1].Moves, 8);
+  EXPECT_EQ(t.TheGame().Stats.BestGames[2].Moves, 1000);
 
   for (int32_t col = 1; col <= 10; ++col) EXPECT_EQ(top(col), 0) << "column " << col;
   std::set<int32_t> inFoundation;
@@ -590,7 +590,7 @@ TEST(WinWholeGame, PlayedByPointerToTheBookedWin) {
   EXPECT_EQ(inFoundation.size(), 104u);
 
   // 8 moves, 6 deals and 8 removals, in the order they were made.
-  const std::vector<HistoryNode> steps = Steps(t.G().Hist);
+  const std::vector<HistoryNode> steps = Steps(t.TheGame().Steps);
   ASSERT_EQ(steps.size(), 22u);
   EXPECT_EQ(steps[2].Step.Target(), 0);
   EXPECT_EQ(steps.back().Step.Target(), 18);

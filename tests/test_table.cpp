@@ -406,7 +406,7 @@ TEST_F(TableGrid, StockDealPassesAFullColumnOver) {
   Lay(2, 1);
   Lay(3, 1);
   tab.StockNext = next;  // cards 103 and 104 remain
-  t.G().KartenstapelClick(t.form->Kartenstapel);
+  t.TheGame().KartenstapelClick(t.form->Kartenstapel);
   EXPECT_EQ(ColumnLength(tab, 1), 100);
   EXPECT_EQ(tab.ColumnTop[1], 100);
   EXPECT_EQ(tab.Grid[2][2], 103);
@@ -439,7 +439,7 @@ TEST_P(TableRoom, FitsRefusesAColumnWithoutRoom) {
   top->SetFace();
   head->CardValue = FaceValue("h7");
   head->SetFace();
-  Game& g = t.G();
+  Game& g = t.TheGame();
   g.SelectedCard = tab.Grid[1][2];
   g.RunRow = 1;
   g.RunCol = 2;
@@ -545,7 +545,7 @@ class RandomTable {
   // a selection ends. Stops with the selection held when `held` is set, for a look at the parked pieces.
   std::string Selection(bool* held = nullptr) {
     Table& tab = t.T();
-    Game& g = t.G();
+    Game& g = t.TheGame();
     std::ostringstream what;
     const int col = Giver();
     if (col == 0) return "nothing";
@@ -573,7 +573,7 @@ class RandomTable {
   // Ends the selection that is held.
   std::string End() {
     Table& tab = t.T();
-    Game& g = t.G();
+    Game& g = t.TheGame();
     const int32_t moves = g.MoveCount;
     const bool parked = tab.StashDepth > 0;
     const int how = Pick(1, 100);
@@ -670,7 +670,7 @@ TEST(TableRandom, PlacementsKeepTheTableConsistent) {
 // of a column of its own.
 ::testing::AssertionResult HeldAsPromised(TestTable& t) {
   const Table& tab = t.T();
-  const Game& g = t.G();
+  const Game& g = t.TheGame();
   if (g.SelectedCard != tab.Cell(g.RunRow, g.RunCol) || tab.Cell(g.RunRow + g.RunLast + 1, g.RunCol) != 0)
     return ::testing::AssertionFailure() << "the selection is not the end of its column";
   for (int i = 0; i <= g.RunLast; ++i) {
@@ -698,7 +698,7 @@ TEST(TableRandom, ExtendedSelectionsKeepTheTableConsistent) {
   for (unsigned seed : {5u, 1234u}) {
     RandomTable rt(seed, true);
     if (seed == 1234u) rt.t.form->engeAuslage1->Click();
-    Game& g = rt.t.G();
+    Game& g = rt.t.TheGame();
     int longest = 0;
     for (int step = 1; step <= 1500; ++step) {
       if (step % 300 == 0) rt.NewFavourites();

@@ -106,7 +106,7 @@ TEST(TakeBack, EveryKindOfStepReturnsTheTableItCameFrom) {
          EXPECT_EQ(t.form->Cards[47]->Left, 16 + 88 * 6);
          EXPECT_EQ(t.form->Cards[47]->Top, 4 + 32 * 4);
          EXPECT_FALSE(t.form->zurcknehmen1->IsEnabled()) << "it was the only step";
-         EXPECT_EQ(t.G().MoveCount, 1);
+         EXPECT_EQ(t.TheGame().MoveCount, 1);
          EXPECT_EQ(t.form->Zugzahllabel->Caption, "1");
        }},
       {"a run selected when taking back is released first", [](TestTable& t) { t.Deal(17); },
@@ -114,7 +114,7 @@ TEST(TakeBack, EveryKindOfStepReturnsTheTableItCameFrom) {
          ClickCard(t, 37);
          ClickCard(t, 41);
          ClickCard(t, 44);  // a selection that the take-back releases
-         ASSERT_EQ(t.G().SelectedCard, 44);
+         ASSERT_EQ(t.TheGame().SelectedCard, 44);
        },
        [](TestTable& t, const std::vector<std::string>&) { EXPECT_FALSE(t.form->Cards[44]->Marked); }},
       {"a deal that skipped three empty columns",
@@ -191,27 +191,27 @@ TEST(TakeBack, EveryKindOfStepReturnsTheTableItCameFrom) {
          EXPECT_TRUE(t.form->zurcknehmen1->IsEnabled()) << "two removals are left";
          // The Ace takes a press again: it is selected.
          ClickCard(t, 41);
-         EXPECT_EQ(t.G().SelectedCard, 41);
+         EXPECT_EQ(t.TheGame().SelectedCard, 41);
        }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TestTable t;
     c.arrange(t);
-    const size_t steps = StepCount(t.G().Hist);
+    const size_t steps = StepCount(t.TheGame().Steps);
     const std::vector<std::string> before = Everything(t);
     c.step(t);
-    ASSERT_EQ(StepCount(t.G().Hist), steps + 1);
+    ASSERT_EQ(StepCount(t.TheGame().Steps), steps + 1);
     const std::vector<std::string> afterStep = Everything(t);
-    const int32_t moves = t.G().MoveCount;
+    const int32_t moves = t.TheGame().MoveCount;
     const std::string label = t.form->Zugzahllabel->Caption;
     t.sound.played.clear();
     const std::string remark = t.form->Bemerkung->Caption;
 
     TakeBack(t);
-    EXPECT_EQ(StepCount(t.G().Hist), steps);
+    EXPECT_EQ(StepCount(t.TheGame().Steps), steps);
     EXPECT_EQ(Differences(before, Everything(t)), "");
-    EXPECT_EQ(t.G().MoveCount, moves);
+    EXPECT_EQ(t.TheGame().MoveCount, moves);
     EXPECT_EQ(t.form->Zugzahllabel->Caption, label);
     EXPECT_EQ(t.form->zurcknehmen1->IsEnabled(), steps > 0);
     EXPECT_TRUE(t.sound.played.empty()) << "no remark";
@@ -226,17 +226,17 @@ TEST(TakeBack, NothingRecordedChangesNothing) {
   TestTable t;
   t.Deal(17);
   const std::vector<std::string> dealt = TableState(t);
-  t.G().zurcknehmen1Click(t.form->Kartenstapel);
+  t.TheGame().zurcknehmen1Click(t.form->Kartenstapel);
   EXPECT_EQ(Differences(dealt, TableState(t)), "");
-  EXPECT_TRUE(t.G().Hist.Empty());
+  EXPECT_TRUE(t.TheGame().Steps.Empty());
   EXPECT_FALSE(t.form->zurcknehmen1->IsEnabled());
 
   ClickCard(t, 37);
   ClickCard(t, 41);
   t.form->zurcknehmen1->Click();
-  t.G().zurcknehmen1Click(t.form->Kartenstapel);  // a second press before the menu caught up
+  t.TheGame().zurcknehmen1Click(t.form->Kartenstapel);  // a second press before the menu caught up
   EXPECT_EQ(Differences(dealt, TableState(t)), "");
-  EXPECT_TRUE(t.G().Hist.Empty());
+  EXPECT_TRUE(t.TheGame().Steps.Empty());
 }
 
 // A point where a press reaches the card, if one is not covered; fanned cards show only a strip at their left.
@@ -381,7 +381,7 @@ TEST(TakeBack, LongGamesGoBackStepByStepToTheirDeal) {
         continue;
       }
       std::vector<std::string> state = TableState(t);
-      const HistoryNode* step = t.G().Hist.HistoryCur;  // the tail that the next step fills
+      const HistoryNode* step = t.TheGame().Steps.HistoryCur;  // the tail that the next step fills
       if (!c.piling && RemoveAFamily(t)) {
         fromLine.push_back(false);
       } else if (!c.piling && next < line.size()) {
@@ -391,7 +391,7 @@ TEST(TakeBack, LongGamesGoBackStepByStepToTheirDeal) {
         break;
       }
       if (c.piling) fromLine.push_back(false);
-      ASSERT_EQ(t.G().Hist.HistoryCur, step->Next) << "one step recorded";
+      ASSERT_EQ(t.TheGame().Steps.HistoryCur, step->Next) << "one step recorded";
       ASSERT_EQ(PictureFaults(t), "") << "the game draws its own steps soundly";
       moves += step->Step.Target() >= 1 && step->Step.Target() <= 10;
       deals += step->Step.Target() == 0;
@@ -413,7 +413,7 @@ TEST(TakeBack, LongGamesGoBackStepByStepToTheirDeal) {
     }
     EXPECT_EQ(Differences(dealt, Everything(t)), "");
     EXPECT_FALSE(t.form->zurcknehmen1->IsEnabled());
-    EXPECT_GE(t.G().MoveCount, moves) << "taking back never lowers the count";
+    EXPECT_GE(t.TheGame().MoveCount, moves) << "taking back never lowers the count";
   }
 }
 
@@ -437,11 +437,11 @@ TEST(TakeBack, ExtendedMoveComesBackWhole) {
   ASSERT_EQ(t.T().StashDepth, 2);
   ClickCard(t, 11);  // onto the c10 of column 5
   ASSERT_EQ(t.T().CardPos[8], (CellPos{8, 5}));
-  ASSERT_EQ(StepCount(t.G().Hist), 1u);
+  ASSERT_EQ(StepCount(t.TheGame().Steps), 1u);
   TakeBack(t);
   EXPECT_EQ(Differences(before, TableState(t)), "");
   EXPECT_EQ(PictureFaults(t), "");
-  EXPECT_TRUE(t.G().Hist.Empty());
+  EXPECT_TRUE(t.TheGame().Steps.Empty());
 }
 
 // ---------------------------------------------------------------- the solution path
@@ -500,7 +500,7 @@ TEST_F(SolutionFile, ListsTheStepsStillRecordedAndReplacesTheFile) {
   ClickCard(t, 41);
   ClickStock(t);
   TakeBack(t);  // the deal
-  ASSERT_EQ(StepCount(t.G().Hist), 1u);
+  ASSERT_EQ(StepCount(t.TheGame().Steps), 1u);
 
   const fs::path file = dir_ / "Losung.txt";
   t.windows.fileNames = {file.string(), file.string()};
@@ -559,7 +559,7 @@ TEST_F(SolutionFile, AFileThatCannotBeWrittenIsAnErrorAndTheGameGoesOn) {
                                         "Error Die Datei \"" + c.file.string() + "\" kann nicht " + c.failed +
                                             " werden: " + std::generic_category().message(c.err)}));
     EXPECT_EQ(Differences(state, TableState(t)), "");
-    EXPECT_EQ(StepCount(t.G().Hist), 1u);
+    EXPECT_EQ(StepCount(t.TheGame().Steps), 1u);
     EXPECT_TRUE(t.form->zurcknehmen1->IsEnabled());
     EXPECT_FALSE(fs::exists(dir_ / "fehlt"));
   }
