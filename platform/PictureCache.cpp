@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <map>
 #include <optional>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -30,6 +31,9 @@ struct Store {
   std::map<std::vector<TPicture::Strip>, QImage> strips;
   double sizedScale = 0;
   std::map<TPicture, QImage> sized;
+  // Files whose pixels are exactly what the drawer makes at their own size. While the table is drawn at another
+  // size, their pixels are not held; should they be wanted again, the drawer makes them without reading the file.
+  std::set<std::string> drawn;
   int reads = 0;
 };
 
@@ -183,7 +187,23 @@ QImage ReadFile(Store& s, const std::string& fileName) {
 
 QImage Cached(Store& s, const std::string& fileName) {
   if (auto it = s.files.find(fileName); it != s.files.end()) return it->second;
+  if (const DrawerSlot& d = TheDrawer(); d.draw && s.drawn.contains(fileName))
+    return s.files.emplace(fileName, Compact(d.draw(fileName, 1.0))).first->second;
   return ReadFile(s, fileName);
+}
+
+// Lets go of a file's pixels once the picture has been made at another size, if the drawer makes exactly them.
+void ForgetIfDrawn(Store& s, const std::string& fileName) {
+  auto it = s.files.find(fileName);
+  if (it == s.files.end()) return;
+  if (!s.drawn.contains(fileName)) {
+    const DrawerSlot& d = TheDrawer();
+    const QImage own = d.draw ? d.draw(fileName, 1.0) : QImage();
+    if (own.isNull() || own.convertToFormat(QImage::Format_RGB32) != it->second.convertToFormat(QImage::Format_RGB32))
+      return;
+    s.drawn.insert(fileName);
+  }
+  s.files.erase(it);
 }
 
 QImage MakeStrips(Store& s, const std::vector<TPicture::Strip>& strips) {
@@ -202,7 +222,9 @@ QImage MakeStrips(Store& s, const std::vector<TPicture::Strip>& strips) {
 
 class CacheFiles : public IPictureFiles {
  public:
-  void Require(const std::string& fileName) override { PictureCache::Load(fileName); }
+  void Require(const std::string& fileName) override {
+    if (!TheStore().drawn.contains(fileName)) PictureCache::Load(fileName);
+  }
 };
 
 }  // namespace
@@ -263,10 +285,12 @@ QImage PictureCache::Pixels(const TPicture& picture) {
 void PictureCache::SetDrawer(Drawer drawer, bool insteadOfFiles) {
   Store& s = TheStore();
   // The files read so far stay, unless the drawer stands for them from now on.
-  if (insteadOfFiles || TheDrawer().insteadOfFiles)
+  if (insteadOfFiles || TheDrawer().insteadOfFiles) {
     Clear();
-  else
+  } else {
     s.sized.clear();
+    s.drawn.clear();  // what the old drawer stood for is read from the files again
+  }
   TheDrawer() = DrawerSlot{std::move(drawer), insteadOfFiles};
 }
 
@@ -305,7 +329,10 @@ QImage PictureCache::MakeSized(const TPicture& picture, double scale) {
   } else {
     const DrawerSlot& d = TheDrawer();
     if (d.draw) img = d.draw(picture.Name, scale);
-    if (!img.isNull()) img = Palettised(img);
+    if (!img.isNull()) {
+      img = Palettised(img);
+      if (scale != 1.0) ForgetIfDrawn(s, picture.Name);
+    }
     if (img.isNull()) {
       const QImage natural = Pixels(picture);
       if (!natural.isNull())
@@ -319,6 +346,8 @@ QImage PictureCache::MakeSized(const TPicture& picture, double scale) {
 }
 
 int PictureCache::FileReads() { return TheStore().reads; }
+
+bool PictureCache::Holds(const std::string& fileName) { return TheStore().files.contains(fileName); }
 
 void PictureCache::Clear() { TheStore() = Store{}; }
 

@@ -168,6 +168,31 @@ TEST_F(FixtureSet, PicturesAreHeldInTheSmallestFormThatKeepsEveryPixel) {
   }
 }
 
+// While the table is drawn at another size, a file of the own set that the drawer makes exactly is not held at its
+// own size; when it is wanted there again, the drawer makes it and the file is not read. A file that differs from
+// the drawer's picture (a player's own face among the set) stays held.
+TEST_F(FixtureSet, AFileTheDrawerMakesExactlyIsLetGoOfAtAnotherSize) {
+  const QImage queen = queen_;
+  vcl::PictureCache::SetDrawer([queen](const std::string& name, double scale) {
+    QImage own = name == "set/h12.bmp" ? queen : QImage(71, 96, QImage::Format_RGB32);
+    if (name != "set/h12.bmp") own.fill(qRgb(0, 0, 255));
+    return own.scaled(int(71 * scale), int(96 * scale));
+  });
+  vcl::TPicture face, other;
+  face.Name = "set/h12.bmp";
+  other.Name = "set/s1.bmp";
+  ASSERT_EQ(vcl::PictureCache::ReadAll({face.Name, other.Name}), "");
+  vcl::PictureCache::MakeSized(face, 2.0);
+  vcl::PictureCache::MakeSized(other, 2.0);
+  EXPECT_FALSE(vcl::PictureCache::Holds(face.Name));
+  EXPECT_TRUE(vcl::PictureCache::Holds(other.Name));
+  vcl::PictureCache::Files().Require(face.Name);
+  EXPECT_FALSE(vcl::PictureCache::Holds(face.Name));
+  EXPECT_EQ(Rgb(vcl::PictureCache::Pixels(face)), queen_);
+  EXPECT_EQ(vcl::PictureCache::FileReads(), 2);
+  vcl::PictureCache::SetDrawer(nullptr);
+}
+
 TEST_F(FixtureSet, MarkedQueenOfHeartsIsWhiteExactlyWhereTheInkIsPureRed) {
   TCard card;
   card.CardValue = 38;
