@@ -30,7 +30,7 @@ void BM_LoadGameFull(benchmark::State& state) {
   Prepare(t);
   t.TheGame().SaveGame("bench-load.dat", true);
   for (auto _ : state) t.TheGame().LoadGame("bench-load.dat", false);
-  if (!t.TheGame().GameActive) state.SkipWithError("load failed");
+  if (!t.TheGame().Current.GameActive) state.SkipWithError("load failed");
 }
 BENCHMARK(BM_LoadGameFull)->Unit(benchmark::kMicrosecond);
 

@@ -39,14 +39,14 @@ std::string AccessibleTable::Name(int node) const {
   if (node == 0) return "Tisch";
   if (node >= 1 && node <= 10) return "Spalte " + std::to_string(node) + (t.Height(node) == 0 ? ", leer" : "");
   if (node == StockNode) {
-    if (!game_.GameActive && !t.Cards[105]->Visible) return "Kartenstapel, leer";
-    if (!game_.GameActive && game_.GameNumber == 0) return "Kartenstapel, neues Spiel";
+    if (!game_.Current.GameActive && !t.Cards[105]->Visible) return "Kartenstapel, leer";
+    if (!game_.Current.GameActive && game_.Current.GameNumber == 0) return "Kartenstapel, neues Spiel";
     const int32_t left = 105 - t.StockNext;
     return "Kartenstapel, noch " + std::to_string(left) + (left == 1 ? " Karte" : " Karten");
   }
   if (node == FoundationNode) return "Abgelegte Familien: " + std::to_string(t.FamiliesDone);
   if (node == CounterNode)
-    return game_.MoveCount >= 0 ? "Züge: " + std::to_string(game_.MoveCount) : "Züge: nicht gezählt";
+    return game_.Current.MoveCount >= 0 ? "Züge: " + std::to_string(game_.Current.MoveCount) : "Züge: nicht gezählt";
   if (node == RemarkNode) return game_.Window.Bemerkung->Caption;
   if (IsCard(node)) {
     const int face = t.Cards[node - Cards]->CardValue;

@@ -28,7 +28,7 @@ bool Cursor::Key(vcl::TKey key, vcl::TShiftState shift) {
     case TKey::Space: Press(); break;
     case TKey::Escape:
       shown_ = wasShown;
-      if (game_.SelectedCard == 0) return false;
+      if (game_.Taken.SelectedCard == 0) return false;
       game_.CancelSelection();
       break;
     default: Enter(key == TKey::D0 ? 10 : static_cast<int32_t>(key) - static_cast<int32_t>(TKey::D0)); break;
@@ -76,9 +76,9 @@ void Cursor::Press() {
     return;
   }
   // As a press on that card: take its run, give up the selection it heads, or place the selection there.
-  if (g.SelectedCard == 0)
+  if (g.Taken.SelectedCard == 0)
     g.TakeRun(card);
-  else if (card == g.SelectedCard)
+  else if (card == g.Taken.SelectedCard)
     g.CancelSelection();
   else
     g.PlaceRun(place_, Game::PlaceVia::Card);

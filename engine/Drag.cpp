@@ -34,7 +34,7 @@ void Game::BemerkungDragOver(vcl::TControl* Sender, vcl::TControl*, int X, int Y
 
 void Game::FertigbereichDragOver(vcl::TControl* Sender, vcl::TControl*, int X, int Y, vcl::TDragState, bool& Accept) {
   // Only a complete family, King down to Ace, goes to the foundation.
-  Accept = SelectedCard > 0 && RunLast == 12;
+  Accept = Taken.SelectedCard > 0 && Taken.RunLast == 12;
   DragFollow(X + Sender->Left, Y + Sender->Top, Accept);
 }
 
@@ -46,27 +46,27 @@ void Game::Card1DragDrop(vcl::TControl* Sender, vcl::TControl*, int, int) {
 void Game::Platz1DragDrop(vcl::TControl* Sender, vcl::TControl*, int, int) { PlaceRun(Sender->Tag, PlaceVia::Place); }
 
 void Game::FertigbereichDragDrop(vcl::TControl*, vcl::TControl*, int, int) {
-  RemoveFamily(RunRow, RunCol);
-  DropDone = true;
+  RemoveFamily(Taken.RunRow, Taken.RunCol);
+  Drag.DropDone = true;
 }
 
 void Game::DragFollow(int32_t x, int32_t y, bool accept) {
   // The run moves in steps: small jitter of the pointer leaves the cards where they are. The last position is
   // not reset between drags, so the first step of a new drag compares with where the previous one ended.
-  if (std::abs(int64_t{x} - DragLastX) <= 10 && std::abs(int64_t{y} - DragLastY) <= 10) return;
-  DragMoved = true;
+  if (std::abs(int64_t{x} - Drag.DragLastX) <= 10 && std::abs(int64_t{y} - Drag.DragLastY) <= 10) return;
+  Drag.DragMoved = true;
   const int32_t step = Board.Geo().M(RowStep);
-  for (int32_t i = 0; i <= RunLast; ++i) {
-    const int32_t card = Board.Cell(RunRow + i, RunCol);
+  for (int32_t i = 0; i <= Taken.RunLast; ++i) {
+    const int32_t card = Board.Cell(Taken.RunRow + i, Taken.RunCol);
     if (card == 0) continue;
     TCard* sprite = Sprite(card);
-    sprite->Left = x - GrabX;
-    sprite->Top = y - GrabY + i * step;
+    sprite->Left = x - Drag.GrabX;
+    sprite->Top = y - Drag.GrabY + i * step;
     if (accept)
       sprite->UnmarkCard();
     else
       sprite->MarkCard();
   }
-  DragLastX = x;
-  DragLastY = y;
+  Drag.DragLastX = x;
+  Drag.DragLastY = y;
 }

@@ -26,11 +26,11 @@ void Game::StartValues() {
   Stats.BestMark = 0;
   Stats.LongMark = 0;
   SeedFromClock();
-  SelectedCard = 0;
-  EmptyAllowed = true;
+  Taken.SelectedCard = 0;
+  Taken.EmptyAllowed = true;
   Stats.Wins = 0;
   Stats.Losses = 0;
-  GameNumber = 0;
+  Current.GameNumber = 0;
   Window.Statistik1->Enabled = false;
   ClearHistory();
   Window.LsungsweginFilespeichern1->Enabled = true;
@@ -38,35 +38,36 @@ void Game::StartValues() {
 
 // ---- generator and deal ----
 
-int32_t Game::RandomBelow(uint32_t range) { return core::RandomBelow(RandomSeed, range); }
+int32_t Game::RandomBelow(uint32_t range) { return core::RandomBelow(Current.RandomSeed, range); }
 
-void Game::SeedFromClock() { RandomSeed = Window.Clock ? Window.Clock->MillisecondsOfDayUtc() : 0; }
+void Game::SeedFromClock() { Current.RandomSeed = Window.Clock ? Window.Clock->MillisecondsOfDayUtc() : 0; }
 
 void Game::Mische() {
   const int32_t proposed = RandomBelow(32767);
-  const GameNumberReply reply = Window.Windows->AskGameNumber(GameNumberRequest{proposed, &GameNumber, RandomSeed});
-  RandomSeed = reply.Seed;
+  const GameNumberReply reply =
+      Window.Windows->AskGameNumber(GameNumberRequest{proposed, &Current.GameNumber, Current.RandomSeed});
+  Current.RandomSeed = reply.Seed;
   const vcl::TModalResult result = reply.Result;
   if (result != vcl::TModalResult::mrOk && result != vcl::TModalResult::mrRetry) return;
 
-  GameNumber = reply.Chosen;
-  Window.Form->Caption = "Tarmelune " + std::to_string(GameNumber);
-  if (GameActive && result != vcl::TModalResult::mrRetry && Counted()) {
+  Current.GameNumber = reply.Chosen;
+  Window.Form->Caption = "Tarmelune " + std::to_string(Current.GameNumber);
+  if (Current.GameActive && result != vcl::TModalResult::mrRetry && Counted()) {
     Stats.Losses = Increment(Stats.Losses);
     Window.Statistik1->Enabled = true;
   }
-  GameActive = true;
+  Current.GameActive = true;
   Window.Label2->Visible = false;
   Window.Image1->Visible = false;
   Board.Cards[105]->Visible = true;
 
-  if (SelectedCard > 0) {
+  if (Taken.SelectedCard > 0) {
     for (int32_t i = 1; i <= 104; ++i)
       if (Sprite(i)->Marked) Sprite(i)->UnmarkCard();
     Board.StashDepth = 0;
-    SelectedCard = 0;
+    Taken.SelectedCard = 0;
   }
-  MoveCount = 0;
+  Current.MoveCount = 0;
   for (int32_t c = 1; c <= 10; ++c) {
     Board.ColumnFan[c] = FanState{Board.Geo().M(FanRows), false};
     Board.ColumnTop[c] = 0;
@@ -79,7 +80,7 @@ void Game::Mische() {
   for (auto& row : Board.Grid)
     for (int32_t& cell : row) cell = 0;
 
-  const std::array<uint8_t, 105> faces = core::ShuffledFaces(RandomSeed);
+  const std::array<uint8_t, 105> faces = core::ShuffledFaces(Current.RandomSeed);
   for (int32_t i = 1; i <= 104; ++i) Sprite(i)->CardValue = faces[i];
   for (int32_t i = 1; i <= 104; ++i) Sprite(i)->SetFace();
   for (int32_t r = 1; r <= 5; ++r)
@@ -109,7 +110,7 @@ void Game::ClearHistory() {
 // ---- rules and moves ----
 
 bool Game::FindRun(int32_t card, bool extended) {
-  switch (core::FindRun(Board, *this, Board.CardPos[card].Row, Board.CardPos[card].Col, extended && Options.Extended)) {
+  switch (core::FindRun(Board, Taken, Board.CardPos[card].Row, Board.CardPos[card].Col, extended && Options.Extended)) {
     case core::Press::Taken: return true;
     case core::Press::OffTable: return false;
     case core::Press::NotFree: Remark("Karte nicht frei!", RemarkSound::Refusal); return false;
@@ -120,46 +121,46 @@ bool Game::FindRun(int32_t card, bool extended) {
   return false;
 }
 
-bool Game::Fits(int32_t col) const { return core::FitsRun(Board, *this, col, Sprite(SelectedCard)->CardValue); }
+bool Game::Fits(int32_t col) const { return core::FitsRun(Board, Taken, col, Sprite(Taken.SelectedCard)->CardValue); }
 
 void Game::ApplyMove(int32_t card, int32_t dstRow, int32_t dstCol) {
-  RecordMove(card, RunCol, dstCol);
-  if (MoveCount >= 0) {
-    MoveCount = Increment(MoveCount);
-    Window.Zugzahllabel->SetCaption(std::to_string(MoveCount));
+  RecordMove(card, Taken.RunCol, dstCol);
+  if (Current.MoveCount >= 0) {
+    Current.MoveCount = Increment(Current.MoveCount);
+    Window.Zugzahllabel->SetCaption(std::to_string(Current.MoveCount));
   }
-  Board.ShiftPiece(RunRow, RunCol, dstRow, RunLast, dstCol);
+  Board.ShiftPiece(Taken.RunRow, Taken.RunCol, dstRow, Taken.RunLast, dstCol);
 }
 
 void Game::MoveSelectionTo(int32_t col) {
   const int32_t row = Board.NextRow(col);
-  ApplyMove(SelectedCard, row, col);
-  UnstashRuns(row + RunLast + 1, col);
-  SelectedCard = 0;
+  ApplyMove(Taken.SelectedCard, row, col);
+  UnstashRuns(row + Taken.RunLast + 1, col);
+  Taken.SelectedCard = 0;
 }
 
 void Game::DropOnColumn(int32_t col) {
-  DropDone = true;
+  Drag.DropDone = true;
   MoveSelectionTo(col);
 }
 
 void Game::CancelSelection() {
-  if (SelectedCard <= 0) return;
-  for (int32_t i = 0; i <= RunLast; ++i)
-    if (int32_t card = Board.Cell(RunRow + i, RunCol)) Sprite(card)->UnmarkCard();
-  SelectedCard = 0;
-  UnstashRuns(RunRow + RunLast + 1, RunCol);
+  if (Taken.SelectedCard <= 0) return;
+  for (int32_t i = 0; i <= Taken.RunLast; ++i)
+    if (int32_t card = Board.Cell(Taken.RunRow + i, Taken.RunCol)) Sprite(card)->UnmarkCard();
+  Taken.SelectedCard = 0;
+  UnstashRuns(Taken.RunRow + Taken.RunLast + 1, Taken.RunCol);
 }
 
 // ---- actions: what a player does, whichever input asked for it ----
 
 bool Game::TakeRun(int32_t card) {
-  if (SelectedCard != 0 || card < 1 || card > 104) return false;
-  EmptyAllowed = true;
+  if (Taken.SelectedCard != 0 || card < 1 || card > 104) return false;
+  Taken.EmptyAllowed = true;
   if (!FindRun(card, true)) return false;
-  SelectedCard = card;
-  for (int32_t i = 0; i <= RunLast; ++i) {
-    TCard* sprite = Sprite(Board.Cell(RunRow + i, RunCol));
+  Taken.SelectedCard = card;
+  for (int32_t i = 0; i <= Taken.RunLast; ++i) {
+    TCard* sprite = Sprite(Board.Cell(Taken.RunRow + i, Taken.RunCol));
     sprite->BringToFront();
     sprite->MarkCard();
     sprite->Enabled = false;
@@ -168,7 +169,7 @@ bool Game::TakeRun(int32_t card) {
 }
 
 bool Game::PlaceRun(int32_t col, PlaceVia via) {
-  if (SelectedCard == 0 || col < 1 || col > 10) return false;
+  if (Taken.SelectedCard == 0 || col < 1 || col > 10) return false;
   if (Fits(col)) {
     if (via == PlaceVia::Place)
       DropOnColumn(col);
@@ -178,7 +179,7 @@ bool Game::PlaceRun(int32_t col, PlaceVia via) {
   }
   if (via == PlaceVia::Place) {
     CancelSelection();
-    Remark(EmptyAllowed ? "die passt nicht" : "soviele Leerplätze hat's nicht.", RemarkSound::Refusal);
+    Remark(Taken.EmptyAllowed ? "die passt nicht" : "soviele Leerplätze hat's nicht.", RemarkSound::Refusal);
   } else {
     Remark("die passt ja gar nicht.", RemarkSound::Refusal);
     CancelSelection();
@@ -195,16 +196,16 @@ Game::PlaceVia Game::ClickTargetOf(int32_t col) const {
 void Game::Card1MouseDown(vcl::TControl* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y) {
   if (Button != vcl::TMouseButton::mbLeft || (Shift & vcl::ssDouble)) return;
   const int32_t card = Sender->Tag;
-  if (SelectedCard == 0) {
+  if (Taken.SelectedCard == 0) {
     if (!TakeRun(card)) return;
     Sender->BeginDrag(false);
-    DragMoved = false;
-    DropDone = false;
-    GrabX = X;
-    GrabY = Y;
+    Drag.DragMoved = false;
+    Drag.DropDone = false;
+    Drag.GrabX = X;
+    Drag.GrabY = Y;
     return;
   }
-  if (card == SelectedCard) {
+  if (card == Taken.SelectedCard) {
     CancelSelection();
     return;
   }
@@ -216,20 +217,20 @@ void Game::Card1MouseDown(vcl::TControl* Sender, vcl::TMouseButton Button, vcl::
 void Game::Platz1Click(vcl::TControl* Sender) { PlaceRun(Sender->Tag, PlaceVia::Place); }
 
 void Game::Card1EndDrag(vcl::TControl*, vcl::TControl*, int, int) {
-  if (DropDone || SelectedCard == 0) return;
-  for (int32_t i = 0; i <= RunLast; ++i) {
-    TCard* sprite = Sprite(Board.Cell(RunRow + i, RunCol));
-    if (DragMoved)
+  if (Drag.DropDone || Taken.SelectedCard == 0) return;
+  for (int32_t i = 0; i <= Taken.RunLast; ++i) {
+    TCard* sprite = Sprite(Board.Cell(Taken.RunRow + i, Taken.RunCol));
+    if (Drag.DragMoved)
       sprite->UnmarkCard();
     else
       sprite->MarkCard();
     sprite->Enabled = true;
   }
-  if (!DragMoved) return;
+  if (!Drag.DragMoved) return;
   Remark("", RemarkSound::Refusal);
-  UnstashRuns(RunRow + RunLast + 1, RunCol);
-  Board.LayoutColumn(RunRow, RunCol);
-  SelectedCard = 0;
+  UnstashRuns(Taken.RunRow + Taken.RunLast + 1, Taken.RunCol);
+  Board.LayoutColumn(Taken.RunRow, Taken.RunCol);
+  Taken.SelectedCard = 0;
 }
 
 // ---- stock and families ----
@@ -237,7 +238,7 @@ void Game::Card1EndDrag(vcl::TControl*, vcl::TControl*, int, int) {
 void Game::KartenstapelClick(vcl::TControl*) { DealFromStock(); }
 
 void Game::DealFromStock() {
-  if (!GameActive) {
+  if (!Current.GameActive) {
     Mische();
     return;
   }
@@ -252,13 +253,13 @@ void Game::DealFromStock() {
 void Game::Card1DblClick(vcl::TControl* Sender) { RemoveFamilyOf(Sender->Tag); }
 
 bool Game::RemoveFamilyOf(int32_t card) {
-  if (SelectedCard > 0) CancelSelection();
-  SelectedCard = 0;
+  if (Taken.SelectedCard > 0) CancelSelection();
+  Taken.SelectedCard = 0;
   if (card < 1 || card > 104 || !FindRun(card, false)) return false;
-  if (Sprite(card)->Rank - 1 != RunLast) return false;  // the run must end with its Ace
-  const core::Reach reach = core::ReachUp(Board, RunRow, RunCol);
+  if (Sprite(card)->Rank - 1 != Taken.RunLast) return false;  // the run must end with its Ace
+  const core::Reach reach = core::ReachUp(Board, Taken.RunRow, Taken.RunCol);
   if (reach.top == 14) {
-    RemoveFamily(reach.kingRow, RunCol);
+    RemoveFamily(reach.kingRow, Taken.RunCol);
     return true;
   }
   Remark("Serie geht nur bis " + std::to_string(reach.top - 1) + " statt bis 13", RemarkSound::Refusal);
@@ -266,8 +267,8 @@ bool Game::RemoveFamilyOf(int32_t card) {
 }
 
 void Game::FertigbereichClick(vcl::TControl*) {
-  if (SelectedCard > 0 && RunLast == 12) {
-    RemoveFamily(RunRow, RunCol);
+  if (Taken.SelectedCard > 0 && Taken.RunLast == 12) {
+    RemoveFamily(Taken.RunRow, Taken.RunCol);
     return;
   }
   Remark("die Serie ist nicht fertig", RemarkSound::Refusal);
@@ -278,25 +279,24 @@ void Game::RemoveFamily(int32_t row, int32_t col) {
   if (Board.FamiliesDone >= 8) return;  // there are only eight families
   Remark("toll, nicht?", RemarkSound::Family);
   const int32_t king = core::RemoveFamily(Board, row, col);
-  SelectedCard = 0;
+  Taken.SelectedCard = 0;
   RecordMove(king, col, Board.FamiliesDone + 10);
-  if (Board.FamiliesDone == 8 && MoveCount >= 0) GameWon();
+  if (Board.FamiliesDone == 8 && Current.MoveCount >= 0) GameWon();
 }
 
 // ---- the win ----
 
 void Game::GameWon() {
   // The game is over before any box opens: a program ended meanwhile saves the win, not a running game.
-  GameActive = false;
+  Current.GameActive = false;
   const std::string stamp = Window.Clock ? Window.Clock->WinStamp() : std::string();
   const bool input = Options.AskName;
-  const bool asked = BookWin(Stats, MoveCount, GameNumber, stamp, {input, [this, input] {
-                                                                     if (input)
-                                                                       return Window.Windows->InputBox(
-                                                                           "Neuer Rekord", "Name eingeben:", "");
-                                                                     Window.Windows->InfoBox("Neuer Rekord");
-                                                                     return std::string();
-                                                                   }});
+  const bool asked = BookWin(Stats, Current.MoveCount, Current.GameNumber, stamp,
+                             {input, [this, input] {
+                                if (input) return Window.Windows->InputBox("Neuer Rekord", "Name eingeben:", "");
+                                Window.Windows->InfoBox("Neuer Rekord");
+                                return std::string();
+                              }});
   Window.Statistik1->Enabled = true;
   ShowWon();
   if (asked) Window.Windows->ShowStatistik();

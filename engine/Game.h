@@ -48,8 +48,7 @@ struct GameOptions {
   bool AskName = false;      // "nach Namen fragen"
 };
 
-// The game's state in named parts. Game takes them as bases, so that the handlers and the tests keep the plain
-// names (SelectedCard, MoveCount) while each part can be read, compared and reset as a whole.
+// The game's state in named parts, each read, compared and reset as a whole.
 struct GameCounters {
   int32_t GameNumber = 0;  // 0 before the first game
   bool GameActive = false;
@@ -68,10 +67,14 @@ struct DragState {
   int32_t DragLastX = 0, DragLastY = 0;
 };
 
-class Game : public GameCounters, public Selection, public DragState {
+class Game {
  public:
   // Hands the table its fixed controls.
   Game(Table& table, GameWindow ui);
+
+  GameCounters Current;  // the game on the table: its number, whether it runs, its generator and its moves
+  Selection Taken;       // the run the player has taken, if any
+  DragState Drag;        // the drag that a taking press starts
 
   Table& Board;
   GameWindow Window;
@@ -169,7 +172,7 @@ class Game : public GameCounters, public Selection, public DragState {
   HintMark ShowHint(const hint::Answer& answer);
   // The move count of a game the solver played out: it books neither a win nor, when it is given up, a loss.
   static constexpr int32_t PlayedOutCount = -1;
-  bool Counted() const { return MoveCount != PlayedOutCount; }
+  bool Counted() const { return Current.MoveCount != PlayedOutCount; }
   // From here the solver plays the game out: it is no longer counted, and its end books neither a win nor a loss.
   void StartPlayOut();
   // The solver has won the game it played out: over, and shown as won.
@@ -208,7 +211,7 @@ class Game : public GameCounters, public Selection, public DragState {
   // The one step that moves the selected run (and the pieces parked for it) onto a column that takes it.
   void MoveSelectionTo(int32_t col);
   // Whether the run being dragged may go onto a column; any other place than a tableau column takes nothing.
-  bool TakesDrag(int32_t col) const { return SelectedCard > 0 && col >= 1 && col <= 10 && Fits(col); }
+  bool TakesDrag(int32_t col) const { return Taken.SelectedCard > 0 && col >= 1 && col <= 10 && Fits(col); }
   void TakeOverGame(const SaveContent& file);
   // How a won game looks, booked or not: the title says so, and nothing can be taken back.
   void ShowWon();

@@ -26,7 +26,7 @@ Problem ToProblem(const Game& game, const core::TableValue& k) {
   Problem p = tarmelune::solver::MakeProblem(
       columns, stock, tarmelune::solver::Options{game.Options.Extended, game.Options.DealOnEmpty});
   p.start.families = static_cast<uint8_t>(k.FamiliesDone);
-  p.number = game.GameNumber;
+  p.number = game.Current.GameNumber;
   return p;
 }
 
@@ -207,7 +207,7 @@ bool Game::MakeStep(const core::Step& s) {
   switch (s.kind) {
     case core::Step::Deal: {
       const int32_t before = Board.StockNext;
-      if (!GameActive || Board.StockNext > 104) return false;
+      if (!Current.GameActive || Board.StockNext > 104) return false;
       DealFromStock();
       return Board.StockNext > before;
     }
@@ -218,7 +218,7 @@ bool Game::MakeStep(const core::Step& s) {
     case core::Step::Move: {
       const int32_t head = CardOfStep(s);
       if (head == 0 || s.to < 1 || s.to > 10) return false;
-      if (!TakeRun(head) || SelectedCard != head) {
+      if (!TakeRun(head) || Taken.SelectedCard != head) {
         CancelSelection();
         return false;
       }
@@ -230,11 +230,11 @@ bool Game::MakeStep(const core::Step& s) {
 
 void Game::StartPlayOut() {
   CancelSelection();
-  MoveCount = PlayedOutCount;  // from here the game is no longer counted, whatever ends it
+  Current.MoveCount = PlayedOutCount;  // from here the game is no longer counted, whatever ends it
 }
 
 void Game::PlayedOut() {
-  GameActive = false;
+  Current.GameActive = false;
   ShowWon();
 }
 
@@ -249,23 +249,23 @@ Service::~Service() { Stop(); }
 
 void Service::Search(std::function<void(const Answer&)> done) {
   Stop();
-  if (!game_.GameActive) return;
+  if (!game_.Current.GameActive) return;
   game_.CancelSelection();
-  if (planNumber_ != game_.GameNumber) plan_ = {};
+  if (planNumber_ != game_.Current.GameNumber) plan_ = {};
   const tarmelune::solver::Problem now = ProblemOf(game_);
   int history = 0;
   for (const HistoryNode* n = game_.Steps.HistoryCur->Prev; n != nullptr; n = n->Prev) ++history;
   // With a plan the whole history is walked once, to find its latest table on the plan: only the tables more
   // recent than that one are worth a search. Otherwise the searches go back at most 500 steps.
   constexpr size_t kMostBack = 500;
-  const bool planned = !plan_.line.empty() && planNumber_ == game_.GameNumber;
+  const bool planned = !plan_.line.empty() && planNumber_ == game_.Current.GameNumber;
   std::vector<tarmelune::solver::Problem> earlier =
       EarlierProblems(game_, planned ? history : static_cast<int>(kMostBack));
   const int toPlan = planned ? TakeBacksToPlan(earlier) : 0;
   earlier.resize(toPlan > 0 ? static_cast<size_t>(toPlan - 1) : std::min(earlier.size(), kMostBack));
   // Whether the earliest table searched is the deal: a loaded game's history begins wherever it was saved.
   const tarmelune::solver::Problem dealt = tarmelune::solver::DealProblem(
-      game_.GameNumber, tarmelune::solver::Options{game_.Options.Extended, game_.Options.DealOnEmpty});
+      game_.Current.GameNumber, tarmelune::solver::Options{game_.Options.Extended, game_.Options.DealOnEmpty});
   const bool reachesDeal = toPlan == 0 && static_cast<int>(earlier.size()) == history &&
                            TableKey(earlier.empty() ? now : earlier.back()) == TableKey(dealt);
   state_ = State::Searching;
@@ -302,12 +302,12 @@ void Service::Adopt(const tarmelune::solver::Problem& from, const std::vector<co
     v.Apply(step, from.options.extended, from.options.dealOnEmpty);
     plan_.tables.push_back(ValueKey(v));
   }
-  planNumber_ = game_.GameNumber;
+  planNumber_ = game_.Current.GameNumber;
 }
 
 Answer Service::FromPlan() const {
   Answer a;
-  if (plan_.line.empty() || planNumber_ != game_.GameNumber) return a;
+  if (plan_.line.empty() || planNumber_ != game_.Current.GameNumber) return a;
   const std::string now = TableKey(ProblemOf(game_));
   for (size_t i = plan_.line.size(); i-- > 0;) {
     if (plan_.tables[i] != now) continue;
@@ -338,7 +338,7 @@ void Service::Show(const Answer& answer) {
 
 void Service::Hint() {
   Stop();
-  if (!game_.GameActive) return;
+  if (!game_.Current.GameActive) return;
   // F2 again while the answer says to take steps back takes them, as many as it said.
   if (takeBacksShown_ > 0 && takeBacksAt_ == game_.Steps.HistoryCur) {
     for (int i = 0; i < takeBacksShown_; ++i) game_.TakeBack();
@@ -357,7 +357,7 @@ void Service::Hint() {
 
 void Service::PlayOut() {
   Stop();
-  if (!game_.GameActive) return;
+  if (!game_.Current.GameActive) return;
   game_.CancelSelection();
   const auto start = [this](const Answer& answer) {
     if (answer.kind != Answer::Line) {
@@ -403,7 +403,7 @@ void Service::Stop() {
   state_ = State::Idle;
   timer_.SetEnabled(false);
   // Stopped half-way, the game stays as far as it was played, and no longer counts: say so, once.
-  if (stoppedPlaying && !toldNotCounted_ && game_.GameActive) {
+  if (stoppedPlaying && !toldNotCounted_ && game_.Current.GameActive) {
     toldNotCounted_ = true;
     game_.ShowNotCounted();
   }

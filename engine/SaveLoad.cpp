@@ -59,18 +59,18 @@ SaveContent Game::Contents(bool withGame) const {
   for (size_t i = 1; i <= 10; ++i) f.Records[i - 1] = {Stats.BestGames[i].Moves, Stats.BestGames[i].Text};
   for (size_t i = 1; i <= 5; ++i) f.Records[9 + i] = {Stats.LongGames[i].Moves, Stats.LongGames[i].Text};
   if (withGame) {
-    f.GameActive = GameActive;
+    f.GameActive = Current.GameActive;
     f.erweitert = Options.Extended;
     f.auchaufLeer = Options.DealOnEmpty;
     f.beimBeendenspeichern1 = Options.SaveOnExit;
     f.nachnamenfragen = Options.AskName;
-    f.GameNumber = GameNumber;
+    f.GameNumber = Current.GameNumber;
     f.FamiliesDone = Board.FamiliesDone;
     f.StockNext = Board.StockNext;
     for (int32_t n = 1; n <= 104; ++n)
       f.Cards[static_cast<size_t>(n)] = {Sprite(n)->CardValue, Board.CardPos[n].Row, Board.CardPos[n].Col};
     for (size_t c = 1; c <= 10; ++c) f.Fans[c] = {Board.ColumnFan[c].FanRow, Board.ColumnFan[c].Fanned};
-    f.MoveCount = MoveCount;
+    f.MoveCount = Current.MoveCount;
   }
   return f;
 }
@@ -127,25 +127,25 @@ Game::LoadOutcome Game::LoadGame(const std::string& fileName, bool withStatistic
     }
   }
   if (r.End == SaveEnd::StatisticsOnly) {
-    GameActive = false;
+    Current.GameActive = false;
     enableStatistik();
     return LoadOutcome::StatisticsOnly;
   }
 
-  if (r.Has(SaveField::GameActive)) GameActive = f.GameActive;
+  if (r.Has(SaveField::GameActive)) Current.GameActive = f.GameActive;
   if (r.Has(SaveField::erweitert)) Options.Extended = f.erweitert;
   if (r.Has(SaveField::auchaufLeer)) Options.DealOnEmpty = f.auchaufLeer;
   if (r.Has(SaveField::beimBeendenspeichern1)) Options.SaveOnExit = f.beimBeendenspeichern1;
   if (gen == SaveGeneration::Current && r.Has(SaveField::nachnamenfragen)) Options.AskName = f.nachnamenfragen;
   if (r.Has(SaveField::GameNumber)) {
-    GameNumber = f.GameNumber;
+    Current.GameNumber = f.GameNumber;
     enableStatistik();
   }
   if (damaged) {
-    GameActive = false;
+    Current.GameActive = false;
     return failed;
   }
-  if (GameActive) TakeOverGame(f);
+  if (Current.GameActive) TakeOverGame(f);
   return LoadOutcome::Loaded;
 }
 
@@ -205,14 +205,14 @@ void Game::TakeOverGame(const SaveContent& f) {
     for (int32_t s = 1; s <= 13; ++s) Sprite(pile[k][s])->BringToFront();
   for (size_t c = 1; c <= 10; ++c) Board.ColumnFan[c] = FanState{f.Fans[c].FanRow, f.Fans[c].Fanned};
   // A game from a file of the older generation has lost its count; its moves are not counted and it books no win.
-  MoveCount = GenerationOf(f.Marker) == SaveGeneration::Current ? f.MoveCount : -500;
+  Current.MoveCount = GenerationOf(f.Marker) == SaveGeneration::Current ? f.MoveCount : -500;
   for (int32_t c = 1; c <= 10; ++c) Board.LayoutColumn(1, c);
   for (int32_t c = 1; c <= 10; ++c) {
     int32_t r = 1;
     while (Board.Cell(r, c) != 0) ++r;
     Board.ColumnTop[c] = Board.Cell(r - 1, c);
   }
-  Window.Form->Caption = "Tarmelune " + std::to_string(GameNumber);
+  Window.Form->Caption = "Tarmelune " + std::to_string(Current.GameNumber);
   Window.Stapelzahl->SetCaption(std::to_string(105 - Board.StockNext));
   Board.Cards[105]->Visible = Board.StockNext < 105;
   Window.Label2->Visible = false;
@@ -221,7 +221,7 @@ void Game::TakeOverGame(const SaveContent& f) {
 }
 
 int Game::FormClose() {
-  if (!Options.SaveOnExit && GameActive && Counted() && Stats.Losses < INT32_MAX) Stats.Losses += 1;
+  if (!Options.SaveOnExit && Current.GameActive && Counted() && Stats.Losses < INT32_MAX) Stats.Losses += 1;
   return WriteAtClose();
 }
 

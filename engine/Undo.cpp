@@ -70,6 +70,6 @@ void Game::LsungsweginFilespeichern1Click(vcl::TControl*) {
 
   std::vector<core::Step> steps;
   for (const HistoryNode* n = Steps.HistoryFirst; n != Steps.HistoryCur; n = n->Next) steps.push_back(n->Step);
-  if (const std::optional<std::string> error = WriteWhole(*name, SolutionPathText(GameNumber, steps)))
+  if (const std::optional<std::string> error = WriteWhole(*name, SolutionPathText(Current.GameNumber, steps)))
     Window.Windows->ShowError(*error);
 }

@@ -24,10 +24,10 @@ std::vector<std::string> Everything(TestTable& t) {
   std::vector<std::string> lines = oracle::TableState(t);
   const std::vector<std::string> picture = oracle::Picture(t);
   lines.insert(lines.end(), picture.begin(), picture.end());
-  const Game& g = t.G();
+  const Game& g = t.TheGame();
   const GameOptions& o = g.Options;
-  lines.push_back("game " + std::to_string(g.GameNumber) + (g.GameActive ? " active" : "") + " moves " +
-                  std::to_string(g.MoveCount) + " caption " + t.form->Caption);
+  lines.push_back("game " + std::to_string(g.Current.GameNumber) + (g.Current.GameActive ? " active" : "") + " moves " +
+                  std::to_string(g.Current.MoveCount) + " caption " + t.form->Caption);
   lines.push_back(std::string("options") + (o.Extended ? " extended" : "") + (o.DealOnEmpty ? " empty" : "") +
                   (o.SaveOnExit ? " save" : "") + (o.Narrow ? " narrow" : "") + (o.AskName ? " name" : ""));
   lines.push_back("wins " + std::to_string(g.Stats.Wins) + " losses " + std::to_string(g.Stats.Losses));
@@ -57,15 +57,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
   TestTable first;
-  first.G().LoadGame(Path("in"), true);
+  first.TheGame().LoadGame(Path("in"), true);
   first.T().Relayout();
-  if (!first.G().SaveGame(Path("one"), true)) std::abort();
+  if (!first.TheGame().SaveGame(Path("one"), true)) std::abort();
 
   TestTable second;
-  second.G().LoadGame(Path("one"), true);
+  second.TheGame().LoadGame(Path("one"), true);
   second.T().Relayout();
   if (!oracle::Differences(Everything(first), Everything(second)).empty()) std::abort();
-  if (!second.G().SaveGame(Path("two"), true)) std::abort();
+  if (!second.TheGame().SaveGame(Path("two"), true)) std::abort();
   if (ReadAll(Path("one")) != ReadAll(Path("two"))) std::abort();
   return 0;
 }

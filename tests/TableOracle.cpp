@@ -62,9 +62,9 @@ std::string TableFaults(TestTable& t, const Checks& checks) {
   } else {
     if (tab.StockNext < 51 || tab.StockNext > 105) fail("StockNext " + std::to_string(tab.StockNext));
     for (int n = std::max(51, tab.StockNext); n <= 104; ++n) stock.push_back(n);
-    if (g.GameActive && checks.wholeDeck && sprite(105)->Visible != (tab.StockNext <= 104))
+    if (g.Current.GameActive && checks.wholeDeck && sprite(105)->Visible != (tab.StockNext <= 104))
       fail("the stock sprite shown or hidden wrongly");
-    if (g.GameActive && checks.wholeDeck && t.form->Stapelzahl->Caption != std::to_string(105 - tab.StockNext))
+    if (g.Current.GameActive && checks.wholeDeck && t.form->Stapelzahl->Caption != std::to_string(105 - tab.StockNext))
       fail("the stock count");
   }
   for (int n : stock) {
@@ -101,7 +101,7 @@ std::string TableFaults(TestTable& t, const Checks& checks) {
     const int tag = order[static_cast<size_t>(i)]->Tag;
     if (tag >= 1 && tag <= 105 && order[static_cast<size_t>(i)] == sprite(tag)) z[tag] = i;
   }
-  const bool selected = g.SelectedCard > 0;
+  const bool selected = g.Taken.SelectedCard > 0;
   std::vector<int> fanLow(11, -1);  // lowest stacking place of each fan; -1: no fan cards
   int fannedLeft = 0;
   for (int c = 1; c <= 10; ++c) {
@@ -120,7 +120,8 @@ std::string TableFaults(TestTable& t, const Checks& checks) {
       if (inFan && (fanLow[c] < 0 || z[n] < fanLow[c])) fanLow[c] = z[n];
       if (r > 1 && z[n] < z[tab.Grid[r - 1][c]]) fail(cell + " under the card above");
       if (!selected && (s->Marked || !s->Enabled)) fail(cell + " marked or disabled with nothing selected");
-      if (checks.skipDraggedRun && c == g.RunCol && r >= g.RunRow && r <= g.RunRow + g.RunLast) continue;
+      if (checks.skipDraggedRun && c == g.Taken.RunCol && r >= g.Taken.RunRow && r <= g.Taken.RunRow + g.Taken.RunLast)
+        continue;
       const Px straight = CellPx(narrow, inFan ? fan.FanRow : r, c);
       const Px want{straight.left + (inFan ? kFanStep * (r - fan.FanRow) : 0), straight.top};
       if (!s->Visible || !(Px{s->Left, s->Top} == want))
@@ -163,7 +164,8 @@ std::vector<std::string> TableState(TestTable& t) {
   }
   lines.push_back("stock " + std::to_string(tab.StockNext) + " families " + std::to_string(tab.FamiliesDone) +
                   " Stapelzahl " + t.form->Stapelzahl->Caption + (tab.Cards[105]->Visible ? " shown" : " hidden"));
-  lines.push_back("selected " + std::to_string(t.TheGame().SelectedCard) + " parked " + std::to_string(tab.StashDepth));
+  lines.push_back("selected " + std::to_string(t.TheGame().Taken.SelectedCard) + " parked " +
+                  std::to_string(tab.StashDepth));
   return lines;
 }
 

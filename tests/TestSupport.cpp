@@ -35,7 +35,7 @@ void TestTable::Deal(int32_t n) {
 }
 
 void TestTable::ClearTable() {
-  if (!TheGame().GameActive) Deal(1);
+  if (!TheGame().Current.GameActive) Deal(1);
   Table& t = T();
   for (auto& row : t.Grid)
     for (int32_t& cell : row) cell = 0;

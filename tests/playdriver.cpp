@@ -330,7 +330,7 @@ void Driver::PlayGame() {
     if (fig_.events - start > 40000) return void(++fig_.gaveUpLong);
     if (held_) {
       Act([this] { Event(); });
-    } else if (padBack_ || (padTo_ && TheGame().MoveCount < padTo_)) {
+    } else if (padBack_ || (padTo_ && TheGame().Current.MoveCount < padTo_)) {
       Act([this] { Pad(); });
     } else if (R(20000) == 0) {
       return;  // now and then a game is given up on a whim
@@ -383,7 +383,7 @@ bool Driver::Plan() {
 
 // The next step of the winning line, played as a player's clicks; without a line, a random event.
 void Driver::Follow() {
-  if (TheGame().SelectedCard > 0) {
+  if (TheGame().Taken.SelectedCard > 0) {
     // The solver reads a table without a selection.
     lastEvent_ = "Escape before the search";
     return t_.form->KeyEscape();
@@ -417,7 +417,8 @@ void Driver::Pad() {
     lastEvent_ = "take back (a long game)";
     return t_.form->zurcknehmen1->Click();
   }
-  if (TheGame().SelectedCard > 0 || !PlanHolds() || takeBacks_ > 0 || lineNext_ + 1 >= line_.size()) return Follow();
+  if (TheGame().Taken.SelectedCard > 0 || !PlanHolds() || takeBacks_ > 0 || lineNext_ + 1 >= line_.size())
+    return Follow();
   lastEvent_ = "step of the line, to be taken back (a long game)";
   ownChange_ = true;
   if (TheGame().MakeStep(line_[lineNext_]))
@@ -467,7 +468,7 @@ void Driver::CheckBooking() {
     Fault("the win of " + std::to_string(movesModel_) + " moves showed " + std::to_string(inputs) + " input boxes, " +
           std::to_string(infos) + " information boxes and " + std::to_string(windows) + " statistics windows");
   if (typed != (asked && inputBox)) Fault("the typed name was taken where it should not, or not taken");
-  if (T().FamiliesDone != 8 || TheGame().GameActive || t_.form->zurcknehmen1->IsEnabled() ||
+  if (T().FamiliesDone != 8 || TheGame().Current.GameActive || t_.form->zurcknehmen1->IsEnabled() ||
       !t_.form->Label2->Visible || t_.form->Label2->Caption != "Geschafft!")
     Fault("a won game still runs, can be taken back or does not say it is won");
 }
@@ -505,7 +506,7 @@ void Driver::SaveAndLoad(bool withStatistics) {
     saveDir_ = name;
   }
   const std::string file = saveDir_ + "/driver.dat";
-  const bool selected = TheGame().SelectedCard != 0;
+  const bool selected = TheGame().Taken.SelectedCard != 0;
   auto kept = [selected](std::vector<std::string> lines) {
     // The foundation's card list is no part of the file (a load lays it out afresh), and a selection ends with the
     // load.
@@ -518,7 +519,7 @@ void Driver::SaveAndLoad(bool withStatistics) {
   t_.windows.fileNames.push_back(file);
   t_.form->Speichern1->Click();
   if (t_.windows.fileNames.size() != 0) return Fault("the save dialog was not shown");
-  const bool running = TheGame().GameActive;
+  const bool running = TheGame().Current.GameActive;
   const size_t history = steps_.size();
   if (withStatistics) {
     // As the program reads its file at the start: the statistics and record tables come from the file too.
@@ -533,14 +534,14 @@ void Driver::SaveAndLoad(bool withStatistics) {
   if (!st.empty()) Fault("saved and loaded, the statistics are not the same:" + st);
   const std::string d = oracle::Differences(before, kept(Everything(!selected)));
   if (!d.empty()) Fault("saved and loaded, the table is not the same:" + d);
-  if (TheGame().GameActive != running) Fault("saved and loaded, the game runs or has ended");
+  if (TheGame().Current.GameActive != running) Fault("saved and loaded, the game runs or has ended");
   if (!running) {
     // A file without a running game leaves the table and its history as they are.
     FollowHistory();
     if (steps_.size() != history) Fault("a load without a running game changed the history");
     return;
   }
-  if (TheGame().SelectedCard != 0 || T().StashDepth != 0)
+  if (TheGame().Taken.SelectedCard != 0 || T().StashDepth != 0)
     Fault("a loaded game starts with a selection or parked pieces");
   if (TheGame().Steps.HistoryFirst != TheGame().Steps.HistoryCur) Fault("a loaded game has steps to take back");
   // Taking back now ends at the loaded table.
@@ -643,17 +644,18 @@ int32_t Driver::FreeHead(bool fitting) {
 }
 
 int32_t Driver::FittingColumn() {
-  if (TheGame().SelectedCard <= 0) return 0;
+  if (TheGame().Taken.SelectedCard <= 0) return 0;
   const int32_t aimed = aimCol_;
   aimCol_ = 0;
-  if (aimed && aimed != TheGame().RunCol && Chance(90)) {
+  if (aimed && aimed != TheGame().Taken.RunCol && Chance(90)) {
     const int32_t top = T().ColumnTop[aimed];
-    if (top ? S(top)->Rank == S(TheGame().SelectedCard)->Rank + 1 : TheGame().EmptyAllowed) return aimed;
+    if (top ? S(top)->Rank == S(TheGame().Taken.SelectedCard)->Rank + 1 : TheGame().Taken.EmptyAllowed) return aimed;
   }
   std::vector<int32_t> cols;
   for (int32_t c = 1; c <= 10; ++c) {
     const int32_t top = T().ColumnTop[c];
-    if (c != TheGame().RunCol && (top ? S(top)->Rank == S(TheGame().SelectedCard)->Rank + 1 : TheGame().EmptyAllowed))
+    if (c != TheGame().Taken.RunCol &&
+        (top ? S(top)->Rank == S(TheGame().Taken.SelectedCard)->Rank + 1 : TheGame().Taken.EmptyAllowed))
       cols.push_back(c);
   }
   return cols.empty() ? 0 : cols[R(static_cast<uint32_t>(cols.size()))];
@@ -716,9 +718,9 @@ void Driver::Event() {
       lastEvent_ = "take back to try another line";
       return t_.form->zurcknehmen1->Click();
     }
-    if (TheGame().SelectedCard <= 0) {
+    if (TheGame().Taken.SelectedCard <= 0) {
       const int32_t head = FreeHead(true);
-      if (head == 0 && T().StockNext > 104 && TheGame().GameActive) backtrack_ = 5 + static_cast<int>(R(30));
+      if (head == 0 && T().StockNext > 104 && TheGame().Current.GameActive) backtrack_ = 5 + static_cast<int>(R(30));
       if (head == 0) {
         lastEvent_ = "stock click (nothing to move)";
         LabelPoint(S(105), x, y);
@@ -730,7 +732,7 @@ void Driver::Event() {
       const int32_t col = FittingColumn();
       if (col == 0) {
         lastEvent_ = "press the head again";
-        CardPoint(TheGame().SelectedCard, x, y);
+        CardPoint(TheGame().Taken.SelectedCard, x, y);
       } else if (T().ColumnTop[col] && Chance(80)) {
         lastEvent_ = "press the last card of column " + std::to_string(col);
         CardPoint(T().ColumnTop[col], x, y);
@@ -742,14 +744,14 @@ void Driver::Event() {
     ClickAt(x, y);
   } else if (roll < 500) {
     // A drag begins: the button goes down on a free run and the hand heads for a column or anywhere.
-    const int32_t head = TheGame().SelectedCard > 0 ? 0 : FreeHead(Chance(80));
+    const int32_t head = TheGame().Taken.SelectedCard > 0 ? 0 : FreeHead(Chance(80));
     if (head)
       CardPoint(head, x, y);
     else
       AnyPoint(x, y);
     lastEvent_ = "button down at " + std::to_string(x) + "," + std::to_string(y) + " to drag";
     Down(x, y);
-    if (TheGame().SelectedCard > 0)
+    if (TheGame().Taken.SelectedCard > 0)
       TargetPoint(aimX_, aimY_);
     else
       AnyPoint(aimX_, aimY_);
@@ -830,8 +832,8 @@ void Driver::Event() {
 
 void Driver::Fault(const std::string& what) {
   ++fig_.faults;
-  std::printf("fault in deal %ld (game %d), event %ld (%s): %s\n", fig_.deals, TheGame().GameNumber, fig_.events,
-              lastEvent_.c_str(), what.c_str());
+  std::printf("fault in deal %ld (game %d), event %ld (%s): %s\n", fig_.deals, TheGame().Current.GameNumber,
+              fig_.events, lastEvent_.c_str(), what.c_str());
 }
 
 std::vector<std::string> Driver::Everything(bool picture) {
@@ -932,19 +934,21 @@ void Driver::Check() {
     if (t_.windows.typedNames.empty()) Fault("a name was asked for without a win");
   }
   std::string facts;
-  if (TheGame().GameActive != running_ || TheGame().GameActive != (T().FamiliesDone < 8))
-    facts += "\n  the game runs: " + std::to_string(TheGame().GameActive) + ", families out " +
+  if (TheGame().Current.GameActive != running_ || TheGame().Current.GameActive != (T().FamiliesDone < 8))
+    facts += "\n  the game runs: " + std::to_string(TheGame().Current.GameActive) + ", families out " +
              std::to_string(T().FamiliesDone) + ", should run " + std::to_string(running_);
-  if (TheGame().MoveCount != movesModel_)
-    facts += "\n  MoveCount " + std::to_string(TheGame().MoveCount) + ", steps recorded " + std::to_string(movesModel_);
-  if (TheGame().GameNumber != numberModel_)
-    facts += "\n  game number " + std::to_string(TheGame().GameNumber) + ", dealt " + std::to_string(numberModel_);
+  if (TheGame().Current.MoveCount != movesModel_)
+    facts += "\n  MoveCount " + std::to_string(TheGame().Current.MoveCount) + ", steps recorded " +
+             std::to_string(movesModel_);
+  if (TheGame().Current.GameNumber != numberModel_)
+    facts +=
+        "\n  game number " + std::to_string(TheGame().Current.GameNumber) + ", dealt " + std::to_string(numberModel_);
   facts += StatisticsDifferences(true);
   if (!facts.empty()) Fault("the game's counts are not the driver's:" + facts);
 
   Table& tab = T();
-  const std::string sel = std::to_string(TheGame().SelectedCard);
-  const bool dragged = TheGame().SelectedCard > 0 && TheGame().DragMoved && t_.form->Dragging();
+  const std::string sel = std::to_string(TheGame().Taken.SelectedCard);
+  const bool dragged = TheGame().Taken.SelectedCard > 0 && TheGame().Drag.DragMoved && t_.form->Dragging();
   // A selection that ends without a placement leaves its run over the fans to its right.
   oracle::Checks checks;
   checks.fansOverTheRight = false;
@@ -955,7 +959,7 @@ void Driver::Check() {
   };
 
   // The recorded steps replayed from the deal give the table, whenever no selection has parked anything.
-  if (TheGame().SelectedCard <= 0) {
+  if (TheGame().Taken.SelectedCard <= 0) {
     const Replay& r = replays_.back();
     for (int32_t c = 1; c <= 10; ++c) {
       std::vector<int32_t> col;

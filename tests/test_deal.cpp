@@ -91,11 +91,11 @@ Snapshot Take(TestTable& t) {
     const TCard* c = t.form->Cards[i];
     s.where.insert(s.where.end(), {t.T().CardPos[i].Row, t.T().CardPos[i].Col, c->Left, c->Top, c->Visible});
   }
-  s.gameNumber = t.TheGame().GameNumber;
+  s.gameNumber = t.TheGame().Current.GameNumber;
   s.losses = t.TheGame().Stats.Losses;
-  s.moveCount = t.TheGame().MoveCount;
+  s.moveCount = t.TheGame().Current.MoveCount;
   s.stockNext = t.T().StockNext;
-  s.active = t.TheGame().GameActive;
+  s.active = t.TheGame().Current.GameActive;
   s.statistikEnabled = t.form->Statistik1->Enabled;
   s.label2 = t.form->Label2->Visible;
   s.image1 = t.form->Image1->Visible;
@@ -129,20 +129,20 @@ TEST(DealGenerator, RandomBelowStepsTheSeedAndScalesWithTheNewOne) {
   };
   TestTable t;
   for (const Case& c : cases) {
-    t.TheGame().RandomSeed = c.seed;
+    t.TheGame().Current.RandomSeed = c.seed;
     EXPECT_EQ(t.TheGame().RandomBelow(c.range), c.result) << "seed " << c.seed << " range " << c.range;
-    EXPECT_EQ(t.TheGame().RandomSeed, c.newSeed) << "seed " << c.seed;
+    EXPECT_EQ(t.TheGame().Current.RandomSeed, c.newSeed) << "seed " << c.seed;
   }
 }
 
 TEST(DealGenerator, SeedFromClockTakesTheMillisecondsOfTheUtcDay) {
   TestTable t;  // the fake clock reads 12345678 at start
-  EXPECT_EQ(t.TheGame().RandomSeed, 12345678u);
+  EXPECT_EQ(t.TheGame().Current.RandomSeed, 12345678u);
   EXPECT_EQ(NextProposal(t), 20516);  // the first proposal after start draws from that seed
   for (uint32_t ms : {0u, 43200000u, 86399999u}) {
     t.clock.ms = ms;
     t.TheGame().SeedFromClock();
-    EXPECT_EQ(t.TheGame().RandomSeed, ms);
+    EXPECT_EQ(t.TheGame().Current.RandomSeed, ms);
   }
 }
 
@@ -206,7 +206,7 @@ TEST(Deal, PinnedDeals) {
     };
     t.TheGame().Mische();
     EXPECT_EQ(seedAtClose, c.seed);
-    EXPECT_EQ(t.TheGame().GameNumber, c.game);
+    EXPECT_EQ(t.TheGame().Current.GameNumber, c.game);
     const auto f = Faces(t);
     for (int col = 1; col <= 10; ++col) EXPECT_EQ(f[col], c.row1[col - 1]) << "column " << col;
     EXPECT_EQ(f[51], c.stock51);
@@ -247,7 +247,7 @@ TEST(Deal, TableAfterADeal) {
     if (c.narrow) t.form->engeAuslage1->Click();
     // Leftovers of an earlier game that the deal must reset or keep.
     t.Deal(3);
-    t.TheGame().MoveCount = 12;
+    t.TheGame().Current.MoveCount = 12;
     t.form->Zugzahllabel->SetCaption("12");
     t.TheGame().Stats.Wins = 4;
     t.T().FamiliesDone = 2;
@@ -299,8 +299,8 @@ TEST(Deal, TableAfterADeal) {
     EXPECT_EQ(t.form->Stapelzahl->Caption, "54");
     EXPECT_EQ(tab.FamiliesDone, 0);
     EXPECT_EQ(tab.StashDepth, 0);
-    EXPECT_EQ(t.TheGame().SelectedCard, 0);
-    EXPECT_EQ(t.TheGame().MoveCount, 0);
+    EXPECT_EQ(t.TheGame().Taken.SelectedCard, 0);
+    EXPECT_EQ(t.TheGame().Current.MoveCount, 0);
     EXPECT_EQ(t.form->Zugzahllabel->Caption, "12");  // until the first counted move of the new game
     EXPECT_EQ(t.TheGame().Stats.Wins, 4);
     EXPECT_FALSE(t.form->zurcknehmen1->IsEnabled());
@@ -308,7 +308,7 @@ TEST(Deal, TableAfterADeal) {
     EXPECT_EQ(t.form->Caption, c.caption);
     EXPECT_FALSE(t.form->Label2->Visible);
     EXPECT_FALSE(t.form->Image1->Visible);
-    EXPECT_TRUE(t.TheGame().GameActive);
+    EXPECT_TRUE(t.TheGame().Current.GameActive);
   }
 }
 
@@ -320,7 +320,7 @@ TEST(Deal, NewDealEndsASelection) {
     t.Deal(17);
     // Column 7 ends in the hearts 4 (card 37) and 3 (card 47): a free run of two.
     t.Click(t.CX(37), t.CY(37));
-    ASSERT_EQ(t.TheGame().SelectedCard, 37);
+    ASSERT_EQ(t.TheGame().Taken.SelectedCard, 37);
     ASSERT_TRUE(t.form->Cards[37]->Marked);
     ASSERT_TRUE(t.form->Cards[47]->Marked);
     if (parked) {
@@ -329,7 +329,7 @@ TEST(Deal, NewDealEndsASelection) {
       t.T().StashDepth = 2;
     }
     t.Deal(17);
-    EXPECT_EQ(t.TheGame().SelectedCard, 0);
+    EXPECT_EQ(t.TheGame().Taken.SelectedCard, 0);
     EXPECT_EQ(t.T().StashDepth, 0);
     for (int i = 1; i <= 104; ++i) {
       EXPECT_FALSE(t.form->Cards[i]->Marked) << "card " << i;
@@ -362,14 +362,14 @@ TEST(Deal, LossCounting) {
     t.Deal(c.gameAfter);
     const auto expectedFaces = Faces(t);
     t.Deal(17);
-    t.TheGame().GameActive = c.running;
+    t.TheGame().Current.GameActive = c.running;
     t.TheGame().Stats.Losses = 3;
     t.form->Statistik1->Enabled = false;
 
     t.windows.misch = Dialog(c.result, c.typed);
     t.TheGame().Mische();
-    EXPECT_EQ(t.TheGame().GameNumber, c.gameAfter);
-    EXPECT_TRUE(t.TheGame().GameActive);
+    EXPECT_EQ(t.TheGame().Current.GameNumber, c.gameAfter);
+    EXPECT_TRUE(t.TheGame().Current.GameActive);
     EXPECT_EQ(t.TheGame().Stats.Losses, 3 + c.lossesAdded);
     EXPECT_EQ(t.form->Statistik1->Enabled, c.lossesAdded > 0);
     EXPECT_EQ(Faces(t), expectedFaces);
@@ -387,7 +387,7 @@ TEST(Deal, CancelChangesNothingButTheGenerator) {
     }
     t.TheGame().Stats.Losses = 3;
     const Snapshot before = Take(t);
-    const uint32_t seedBefore = t.TheGame().RandomSeed;
+    const uint32_t seedBefore = t.TheGame().Current.RandomSeed;
     int32_t shown = -1;
     t.windows.misch = [&shown](TMisch& d) {
       d.FormActivate();  // the number field takes the focus and seeds the generator with the proposal
@@ -397,8 +397,8 @@ TEST(Deal, CancelChangesNothingButTheGenerator) {
     };
     t.TheGame().Mische();
     EXPECT_TRUE(Take(t) == before);
-    EXPECT_NE(t.TheGame().RandomSeed, seedBefore);
-    EXPECT_EQ(t.TheGame().RandomSeed, static_cast<uint32_t>(shown));
+    EXPECT_NE(t.TheGame().Current.RandomSeed, seedBefore);
+    EXPECT_EQ(t.TheGame().Current.RandomSeed, static_cast<uint32_t>(shown));
   }
 }
 
@@ -554,7 +554,7 @@ TEST(MischDialog, RetryAfterGame0ReplaysGame0) {
   };
   t.TheGame().Mische();
   EXPECT_EQ(retryCaption, "Spiel 17  &Wiederholen");
-  EXPECT_EQ(t.TheGame().GameNumber, 0);
+  EXPECT_EQ(t.TheGame().Current.GameNumber, 0);
   EXPECT_EQ(t.form->Caption, "Tarmelune 0");
   EXPECT_EQ(Faces(t), game0);
 }
@@ -616,14 +616,14 @@ TEST(History, RunMoveIsRecordedAndCounted) {
     SCOPED_TRACE(c.countBefore);
     TestTable t;
     t.Deal(17);
-    t.TheGame().MoveCount = c.countBefore;
+    t.TheGame().Current.MoveCount = c.countBefore;
     t.form->Zugzahllabel->SetCaption("x");
     t.Click(t.CX(37), t.CY(37));  // hearts 4 and 3 of column 7
     t.Click(t.CX(41), t.CY(41));  // onto the diamonds 5 of column 1
     ASSERT_EQ(t.T().Cell(6, 1), 37);
     EXPECT_EQ(Steps(t.TheGame().Steps), (std::vector<Step>{{37, 7, 1}}));
     EXPECT_TRUE(t.form->zurcknehmen1->IsEnabled());
-    EXPECT_EQ(t.TheGame().MoveCount, c.countAfter);
+    EXPECT_EQ(t.TheGame().Current.MoveCount, c.countAfter);
     EXPECT_EQ(t.form->Zugzahllabel->Caption, c.label);
   }
 }

@@ -93,8 +93,8 @@ TEST(DragOver, EachPartOfTheTableAnswersAndTheReleaseMovesOrReturnsTheRun) {
     SCOPED_TRACE(c.name);
     DragBoard t;
     t.Press(2);
-    ASSERT_EQ(t.TheGame().SelectedCard, 2);
-    t.TheGame().EmptyAllowed = c.emptyAllowed;
+    ASSERT_EQ(t.TheGame().Taken.SelectedCard, 2);
+    t.TheGame().Taken.EmptyAllowed = c.emptyAllowed;
     t.Move(c.x, c.y);
     ASSERT_TRUE(t.form->Dragging());
     for (int32_t card : {2, 3}) {
@@ -114,8 +114,8 @@ TEST(DragOver, EachPartOfTheTableAnswersAndTheReleaseMovesOrReturnsTheRun) {
         EXPECT_EQ(t.T().CardPos[3], (CellPos{c.row + 1, c.col}));
         EXPECT_EQ(t.T().ColumnTop[1], 1);
         t.ExpectAtCells({2, 3});
-        EXPECT_EQ(t.TheGame().SelectedCard, 0);
-        EXPECT_EQ(t.TheGame().MoveCount, 1);
+        EXPECT_EQ(t.TheGame().Taken.SelectedCard, 0);
+        EXPECT_EQ(t.TheGame().Current.MoveCount, 1);
         EXPECT_EQ(t.form->Zugzahllabel->Caption, "1");
         const std::vector<HistoryNode> steps = t.Steps();
         ASSERT_EQ(steps.size(), 1u);
@@ -129,14 +129,14 @@ TEST(DragOver, EachPartOfTheTableAnswersAndTheReleaseMovesOrReturnsTheRun) {
         EXPECT_EQ(t.T().CardPos[2], (CellPos{2, 1}));
         EXPECT_EQ(t.T().CardPos[3], (CellPos{3, 1}));
         t.ExpectAtCells({2, 3});
-        EXPECT_EQ(t.TheGame().SelectedCard, 0);
-        EXPECT_EQ(t.TheGame().MoveCount, 0);
+        EXPECT_EQ(t.TheGame().Taken.SelectedCard, 0);
+        EXPECT_EQ(t.TheGame().Current.MoveCount, 0);
         EXPECT_TRUE(t.TheGame().Steps.Empty());
         EXPECT_EQ(t.form->Bemerkung->Caption, "");
         EXPECT_EQ(t.sound.played, std::vector<std::string>{"bell"});
         break;
       case StillSelected:
-        EXPECT_EQ(t.TheGame().SelectedCard, 2);
+        EXPECT_EQ(t.TheGame().Taken.SelectedCard, 2);
         EXPECT_EQ(t.T().CardPos[2], (CellPos{2, 1}));
         for (int32_t card : {2, 3}) {
           EXPECT_TRUE(t.form->Cards[card]->Marked);
@@ -151,7 +151,7 @@ TEST(DragOver, EachPartOfTheTableAnswersAndTheReleaseMovesOrReturnsTheRun) {
 TEST(DragDrop, CompleteFamilyOnTheFoundationAreaIsRemoved) {
   DragBoard t;
   t.Press(8);
-  ASSERT_EQ(t.TheGame().RunLast, 12);
+  ASSERT_EQ(t.TheGame().Taken.RunLast, 12);
   t.Move(930, 300);
   for (int32_t card = 8; card <= 20; ++card) EXPECT_FALSE(t.form->Cards[card]->Marked);
   t.Release(932, 302);
@@ -165,7 +165,7 @@ TEST(DragDrop, CompleteFamilyOnTheFoundationAreaIsRemoved) {
     EXPECT_FALSE(t.form->Cards[card]->Enabled);
     EXPECT_FALSE(t.form->Cards[card]->Marked);
   }
-  EXPECT_EQ(t.TheGame().SelectedCard, 0);
+  EXPECT_EQ(t.TheGame().Taken.SelectedCard, 0);
   EXPECT_EQ(t.form->Bemerkung->Caption, "toll, nicht?");
   EXPECT_EQ(t.sound.played, std::vector<std::string>{"dialog-question"});
   const std::vector<HistoryNode> steps = t.Steps();
@@ -196,9 +196,9 @@ TEST(DragFollow, RunMovesInStepsOfMoreThanTenPixelsAlsoAcrossDrags) {
     EXPECT_EQ(t.form->Cards[3]->Top, s.headY - 10 + 32);
   }
   t.Release(300, 700);
-  ASSERT_EQ(t.TheGame().SelectedCard, 0);
-  EXPECT_EQ(t.TheGame().DragLastX, 300);
-  EXPECT_EQ(t.TheGame().DragLastY, 700);
+  ASSERT_EQ(t.TheGame().Taken.SelectedCard, 0);
+  EXPECT_EQ(t.TheGame().Drag.DragLastX, 300);
+  EXPECT_EQ(t.TheGame().Drag.DragLastY, 700);
   t.sound.played.clear();
 
   // A new drag that stays within 10 pixels of where the last one left the cards never moves them: its release
@@ -208,8 +208,8 @@ TEST(DragFollow, RunMovesInStepsOfMoreThanTenPixelsAlsoAcrossDrags) {
   ASSERT_TRUE(t.form->Dragging());
   EXPECT_EQ(t.form->Cards[2]->Left, t.form->Geo.ColumnX(1));
   t.Release(306, 708);
-  EXPECT_EQ(t.TheGame().SelectedCard, 2);
-  EXPECT_FALSE(t.TheGame().DragMoved);
+  EXPECT_EQ(t.TheGame().Taken.SelectedCard, 2);
+  EXPECT_FALSE(t.TheGame().Drag.DragMoved);
   EXPECT_TRUE(t.form->Cards[2]->Marked);
   EXPECT_TRUE(t.form->Cards[2]->Enabled);
   EXPECT_TRUE(t.sound.played.empty());
@@ -227,9 +227,9 @@ TEST(DragFollow, GrabOffsetAndRowStepInBothLayouts) {
     DragBoard t;
     if (c.narrow) t.form->engeAuslage1->Click();
     t.Press(8, c.grabX, c.grabY);
-    ASSERT_EQ(t.TheGame().SelectedCard, 8);
-    EXPECT_EQ(t.TheGame().GrabX, c.grabX);
-    EXPECT_EQ(t.TheGame().GrabY, c.grabY);
+    ASSERT_EQ(t.TheGame().Taken.SelectedCard, 8);
+    EXPECT_EQ(t.TheGame().Drag.GrabX, c.grabX);
+    EXPECT_EQ(t.TheGame().Drag.GrabY, c.grabY);
     for (const auto& [x, y] : {std::pair{520, 410}, std::pair{600, 380}}) {
       t.Move(x, y);
       for (int32_t i = 0; i <= 12; ++i) {
@@ -268,14 +268,14 @@ TEST(DragCancel, EscapeOrLostCaptureReturnsAMovedRunAndKeepsAnUnmovedOne) {
     t.Release(140, 80);
     EXPECT_EQ(t.T().CardPos[2], (CellPos{2, 1}));
     EXPECT_EQ(t.T().CardPos[3], (CellPos{3, 1}));
-    EXPECT_EQ(t.TheGame().MoveCount, 0);
+    EXPECT_EQ(t.TheGame().Current.MoveCount, 0);
     EXPECT_TRUE(t.TheGame().Steps.Empty());
     if (c.moved) {
       t.ExpectAtCells({2, 3});
-      EXPECT_EQ(t.TheGame().SelectedCard, 0);
+      EXPECT_EQ(t.TheGame().Taken.SelectedCard, 0);
       EXPECT_EQ(t.sound.played, std::vector<std::string>{"bell"});
     } else {
-      EXPECT_EQ(t.TheGame().SelectedCard, 2);
+      EXPECT_EQ(t.TheGame().Taken.SelectedCard, 2);
       EXPECT_TRUE(t.form->Cards[2]->Marked);
       EXPECT_TRUE(t.form->Cards[2]->Enabled);
     }

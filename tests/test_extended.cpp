@@ -57,7 +57,7 @@ struct Board : TestTable {
   // Lays a table afresh, with no moves counted or recorded yet.
   void Lay(const Columns& layout, bool extended = true) {
     ClearTable();
-    TheGame().MoveCount = 0;
+    TheGame().Current.MoveCount = 0;
     TheGame().ClearHistory();
     form->erweitert->Checked = extended;
     int32_t card = 1;
@@ -300,17 +300,17 @@ TEST(ExtendedMoves, WorkedExamples) {
       const Next* n = c.next.empty() ? nullptr : &c.next[k];
       t.form->MouseDown(t.CX(head), t.CY(head), TMouseButton::mbLeft, 0, false);
       const bool selected = c.runLast >= 0;
-      EXPECT_EQ(t.TheGame().SelectedCard, selected ? head : 0);
+      EXPECT_EQ(t.TheGame().Taken.SelectedCard, selected ? head : 0);
       EXPECT_TRUE(Lies(t, With(layout, c.parked), true));
       EXPECT_EQ(Stack(t), c.stack);
-      EXPECT_EQ(t.TheGame().EmptyAllowed, c.emptyAllowed);
+      EXPECT_EQ(t.TheGame().Taken.EmptyAllowed, c.emptyAllowed);
       EXPECT_EQ(t.form->Bemerkung->Caption, c.remark);
       EXPECT_EQ(t.sound.played, Sounds(c.sound));
       EXPECT_EQ(t.MarkedCount(), selected ? c.runLast + 1 : 0) << "parked pieces are drawn plain";
       if (selected) {
-        EXPECT_EQ(t.TheGame().RunRow, 4);
-        EXPECT_EQ(t.TheGame().RunCol, 2);
-        EXPECT_EQ(t.TheGame().RunLast, c.runLast);
+        EXPECT_EQ(t.TheGame().Taken.RunRow, 4);
+        EXPECT_EQ(t.TheGame().Taken.RunCol, 2);
+        EXPECT_EQ(t.TheGame().Taken.RunLast, c.runLast);
         for (int32_t i = 0; i <= c.runLast; ++i) EXPECT_TRUE(t.form->Cards[t.T().Grid[4 + i][2]]->Marked);
       }
       t.sound.played.clear();
@@ -319,12 +319,12 @@ TEST(ExtendedMoves, WorkedExamples) {
         const int x = 3, y = 300;  // left of the first place label
         ASSERT_EQ(t.form->ControlAt(x, y), nullptr) << "the release must be over the bare table";
         t.form->MouseMove(x, y);
-        t.TheGame().DragMoved = true;
+        t.TheGame().Drag.DragMoved = true;
         t.form->MouseUp(x, y, TMouseButton::mbLeft);
       } else {
         t.form->MouseUp(t.CX(head), t.CY(head), TMouseButton::mbLeft);
         // Released without a drag, the selection waits for the second click with everything in place.
-        EXPECT_EQ(t.TheGame().SelectedCard, selected ? head : 0);
+        EXPECT_EQ(t.TheGame().Taken.SelectedCard, selected ? head : 0);
         EXPECT_TRUE(Lies(t, With(layout, c.parked)));
         EXPECT_EQ(t.T().StashDepth, static_cast<int32_t>(c.stack.size()));
       }
@@ -339,7 +339,7 @@ TEST(ExtendedMoves, WorkedExamples) {
         case Then::Stock: t.TheGame().KartenstapelClick(t.form->Kartenstapel); break;
         case Then::Foundation: t.TheGame().FertigbereichClick(t.form->Fertigbereich); break;
       }
-      EXPECT_EQ(t.TheGame().SelectedCard, 0);
+      EXPECT_EQ(t.TheGame().Taken.SelectedCard, 0);
       EXPECT_EQ(t.T().StashDepth, 0);
       EXPECT_EQ(t.MarkedCount(), 0);
       EXPECT_TRUE(Lies(t, With(layout, n->changed)));
@@ -347,7 +347,7 @@ TEST(ExtendedMoves, WorkedExamples) {
       EXPECT_EQ(t.sound.played, Sounds(n->sound));
       if (n->movedTo != 0) {
         // The whole run went as one move of its head: counted once, recorded once.
-        EXPECT_EQ(t.TheGame().MoveCount, 1);
+        EXPECT_EQ(t.TheGame().Current.MoveCount, 1);
         EXPECT_EQ(t.form->Zugzahllabel->Caption, "1");
         ASSERT_FALSE(t.TheGame().Steps.Empty());
         const HistoryNode* step = t.TheGame().Steps.HistoryCur->Prev;
@@ -356,7 +356,7 @@ TEST(ExtendedMoves, WorkedExamples) {
         EXPECT_EQ(step->Step.from, 2);
         EXPECT_EQ(step->Step.Target(), n->movedTo);
       } else {
-        EXPECT_EQ(t.TheGame().MoveCount, 0);
+        EXPECT_EQ(t.TheGame().Current.MoveCount, 0);
         if (n->action != Then::Stock) {
           EXPECT_TRUE(t.TheGame().Steps.Empty());
         }
@@ -392,16 +392,16 @@ TEST(ExtendedMoves, LimitsOfTheEmptyColumns) {
       t.ClickCard(t.T().Grid[1][10]);
 
       if (breaks > l.atAll) {
-        EXPECT_EQ(t.TheGame().SelectedCard, 0);
+        EXPECT_EQ(t.TheGame().Taken.SelectedCard, 0);
         EXPECT_TRUE(Lies(t, layout));
         EXPECT_EQ(t.T().StashDepth, 0);
         EXPECT_EQ(t.form->Bemerkung->Caption, kTooMany);
         EXPECT_EQ(t.sound.played, Sounds("bell"));
         continue;
       }
-      ASSERT_EQ(t.TheGame().SelectedCard, t.T().Grid[1][10]);
-      EXPECT_EQ(t.TheGame().RunLast, firstBreak - 1);
-      EXPECT_EQ(t.TheGame().EmptyAllowed, breaks <= l.keepEmpty);
+      ASSERT_EQ(t.TheGame().Taken.SelectedCard, t.T().Grid[1][10]);
+      EXPECT_EQ(t.TheGame().Taken.RunLast, firstBreak - 1);
+      EXPECT_EQ(t.TheGame().Taken.EmptyAllowed, breaks <= l.keepEmpty);
       // Everything from the highest break down lies in the lowest-numbered empty column.
       EXPECT_EQ(Stack(t), std::vector<std::string>{"1,1," + std::to_string(breaks - 1)});
       const std::vector<std::string> cards = Split(run);
@@ -428,7 +428,7 @@ TEST(ExtendedMoves, FittingColumnWithoutRoomIsPassedOver) {
   const Columns layout = {{1, full + "d8"}, {2, "s8 h7 c6"}};
   Board t(layout);
   t.ClickCard(t.T().Grid[1][2]);
-  EXPECT_EQ(t.TheGame().SelectedCard, t.T().Grid[1][2]);
+  EXPECT_EQ(t.TheGame().Taken.SelectedCard, t.T().Grid[1][2]);
   EXPECT_EQ(Stack(t), std::vector<std::string>{"1,3,1"});
   EXPECT_TRUE(Lies(t, With(layout, {{2, "s8"}, {3, "h7 c6"}})));
   t.ClickCard(t.T().Grid[1][2]);
@@ -442,7 +442,7 @@ TEST(ExtendedMoves, DoubleClickNeverParks) {
   Board t(layout);
   const int32_t head = t.T().Grid[4][2];
   t.DoubleClick(t.CX(head), t.CY(head));
-  EXPECT_EQ(t.TheGame().SelectedCard, 0);
+  EXPECT_EQ(t.TheGame().Taken.SelectedCard, 0);
   EXPECT_EQ(t.T().StashDepth, 0);
   EXPECT_EQ(t.MarkedCount(), 0);
   EXPECT_TRUE(Lies(t, layout));
@@ -475,13 +475,13 @@ TEST(ExtendedMoves, DraggedTopPartTakesItsParkedPiecesAlong) {
     const int x = c.ontoColumn5 ? t.CX(c10) : 3, y = c.ontoColumn5 ? t.CY(c10) + 20 : 300;
     for (int step = 1; step <= 4; ++step)
       t.form->MouseMove(t.CX(head) + (x - t.CX(head)) * step / 4, t.CY(head) + (y - t.CY(head)) * step / 4);
-    ASSERT_TRUE(t.TheGame().DragMoved);
+    ASSERT_TRUE(t.TheGame().Drag.DragMoved);
     t.form->MouseUp(x, y, TMouseButton::mbLeft);
-    EXPECT_EQ(t.TheGame().SelectedCard, 0);
+    EXPECT_EQ(t.TheGame().Taken.SelectedCard, 0);
     EXPECT_EQ(t.T().StashDepth, 0);
     EXPECT_EQ(t.MarkedCount(), 0);
     EXPECT_TRUE(Lies(t, With(layout, c.after)));
-    EXPECT_EQ(t.TheGame().MoveCount, c.ontoColumn5 ? 1 : 0);
+    EXPECT_EQ(t.TheGame().Current.MoveCount, c.ontoColumn5 ? 1 : 0);
   }
 }
 
@@ -491,7 +491,7 @@ TEST(ExtendedMoves, NewDealDuringASelectionStartsClean) {
   t.ClickCard(t.T().Grid[4][2]);
   ASSERT_EQ(t.T().StashDepth, 2);
   t.Deal(7);
-  EXPECT_EQ(t.TheGame().SelectedCard, 0);
+  EXPECT_EQ(t.TheGame().Taken.SelectedCard, 0);
   EXPECT_EQ(t.T().StashDepth, 0);
   EXPECT_EQ(t.MarkedCount(), 0);
   for (int32_t c = 1; c <= 10; ++c) {

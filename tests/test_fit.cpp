@@ -89,11 +89,11 @@ TEST_F(FitFixture, PointerPositionsMapBackToModelPixels) {
       TCard* sprite = form->Cards[card];
       // A click on the card's last model pixel row selects it; one below it does not.
       QTest::mouseClick(Viewport(), Qt::LeftButton, {}, At(sprite->Left + 35, sprite->Top + 95));
-      ASSERT_EQ(form->TheGame->SelectedCard, card);
+      ASSERT_EQ(form->TheGame->Taken.SelectedCard, card);
       TCard* onto = form->Cards[t.ColumnTop[to]];
       QTest::mouseClick(Viewport(), Qt::LeftButton, {}, At(onto->Left + 70, onto->Top + 60));
       EXPECT_EQ(t.CardPos[card].Col, to);
-      EXPECT_EQ(form->TheGame->MoveCount, 1);
+      EXPECT_EQ(form->TheGame->Current.MoveCount, 1);
 
       // Taken back, then dragged by the mouse onto the same column: the card follows the pointer in model pixels.
       form->zurcknehmen1->Click();

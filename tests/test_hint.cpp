@@ -39,14 +39,14 @@ void BoundByPositions(TestTable& t) {
 void FollowHint(TestTable& t, const core::Step& s) {
   switch (s.kind) {
     case core::Step::Move: {
-      ASSERT_EQ(t.TheGame().SelectedCard, t.T().Cell(s.row, s.from)) << "the hint selects the run's head";
+      ASSERT_EQ(t.TheGame().Taken.SelectedCard, t.T().Cell(s.row, s.from)) << "the hint selects the run's head";
       ASSERT_EQ(t.form->Bemerkung->Caption, "Tipp: auf Spalte " + std::to_string(s.to));
       const int32_t top = t.T().ColumnTop[s.to];
       const vcl::TControl* target = top ? static_cast<vcl::TControl*>(t.form->Cards[top]) : t.form->Places[s.to];
       int x = 0, y = 0;
       ASSERT_TRUE(t.form->PointOn(target, x, y)) << "the target column cannot be clicked";
       t.Click(x, y);
-      ASSERT_EQ(t.TheGame().SelectedCard, 0);
+      ASSERT_EQ(t.TheGame().Taken.SelectedCard, 0);
       return;
     }
     case core::Step::Deal:
@@ -88,12 +88,12 @@ TEST(Hint, FollowedStepByStepWinsTheGame) {
     }
     for (int hint = 0; hint < 3; ++hint) {
       const HistoryNode* historyEnd = t.TheGame().Steps.HistoryCur;
-      const int32_t movesBefore = t.TheGame().MoveCount;
+      const int32_t movesBefore = t.TheGame().Current.MoveCount;
       t.form->Tipp1->Click();
       const hint::Answer a = t.form->Hints->LastAnswer();
       ASSERT_EQ(a.kind, hint::Answer::Line);
       EXPECT_EQ(t.TheGame().Steps.HistoryCur, historyEnd) << "a hint records no step";
-      EXPECT_EQ(t.TheGame().MoveCount, movesBefore) << "a hint itself is no move";
+      EXPECT_EQ(t.TheGame().Current.MoveCount, movesBefore) << "a hint itself is no move";
       FollowHint(t, a.line.front());
       EXPECT_EQ(oracle::TableFaults(t), "");
     }
@@ -101,7 +101,7 @@ TEST(Hint, FollowedStepByStepWinsTheGame) {
     ASSERT_EQ(rest.kind, hint::Answer::Line);
     for (const core::Step& s : rest.line) ASSERT_TRUE(t.TheGame().MakeStep(s));
     EXPECT_EQ(t.T().FamiliesDone, 8);
-    EXPECT_FALSE(t.TheGame().GameActive);
+    EXPECT_FALSE(t.TheGame().Current.GameActive);
     EXPECT_EQ(t.TheGame().Stats.Wins, 1) << "the player's own win";
   }
 }
@@ -176,7 +176,7 @@ TEST(PlayOut, WinsTheGameWithoutBookingIt) {
   t.playTimer.Advance(400 * static_cast<int>(a.line.size()), t.form->PlayTimer);
   EXPECT_FALSE(t.form->PlayTimer.Enabled());
   EXPECT_EQ(t.T().FamiliesDone, 8);
-  EXPECT_FALSE(t.TheGame().GameActive);
+  EXPECT_FALSE(t.TheGame().Current.GameActive);
   EXPECT_EQ(t.form->Label2->Caption, "Geschafft!");
   EXPECT_EQ(t.TheGame().Stats.Wins, 0);
   EXPECT_EQ(t.TheGame().Stats.Losses, 0);
@@ -222,7 +222,7 @@ TEST(Hint, WorksWhateverCoversTheTable) {
   ASSERT_EQ(a.kind, hint::Answer::Line);
   ASSERT_EQ(a.line.front().kind, core::Step::Move);
   EXPECT_EQ(a.line.front().from, 4);
-  EXPECT_EQ(t.TheGame().SelectedCard, t.T().Cell(a.line.front().row, 4));
+  EXPECT_EQ(t.TheGame().Taken.SelectedCard, t.T().Cell(a.line.front().row, 4));
   EXPECT_EQ(t.form->Bemerkung->Caption, "Tipp: auf Spalte " + std::to_string(a.line.front().to));
 
   t.Deal(17);
@@ -262,11 +262,12 @@ TEST(Redo, GivesBackEveryKindOfStep) {
   EXPECT_EQ(oracle::Differences(tables[0], oracle::TableState(t)), "");
   for (size_t k = 1; k <= played; ++k) {
     ASSERT_TRUE(t.form->wiederholen1->IsEnabled()) << k;
-    const int32_t moves = t.TheGame().MoveCount;
+    const int32_t moves = t.TheGame().Current.MoveCount;
     t.form->wiederholen1->Click();
     ASSERT_EQ(oracle::Differences(tables[k], oracle::TableState(t)), "") << "step " << k;
     ASSERT_EQ(oracle::Differences(pictures[k], oracle::Picture(t)), "") << "step " << k;
-    EXPECT_EQ(t.TheGame().MoveCount, moves + (line.line[k - 1].kind == core::Step::Move ? 1 : 0)) << "step " << k;
+    EXPECT_EQ(t.TheGame().Current.MoveCount, moves + (line.line[k - 1].kind == core::Step::Move ? 1 : 0))
+        << "step " << k;
   }
   EXPECT_FALSE(t.form->wiederholen1->IsEnabled());
   EXPECT_EQ(oracle::TableFaults(t), "");
@@ -368,12 +369,12 @@ TEST(Hint, TheWordsStayWithTheSelection) {
   const std::string words = "Tipp: auf Spalte " + std::to_string(a.line.front().to);
   t.timer.Advance(10'000, t.form->Timer1);
   EXPECT_EQ(t.form->Bemerkung->Caption, words);
-  EXPECT_GT(t.TheGame().SelectedCard, 0);
+  EXPECT_GT(t.TheGame().Taken.SelectedCard, 0);
   EXPECT_TRUE(t.form->KeyCursor->Shown());
   EXPECT_EQ(t.form->KeyCursor->Place(), a.line.front().to);
   t.Click(3, 540);  // the bare table: the selection stays, the words go
   EXPECT_EQ(t.form->Bemerkung->Caption, "");
-  EXPECT_GT(t.TheGame().SelectedCard, 0);
+  EXPECT_GT(t.TheGame().Taken.SelectedCard, 0);
   EXPECT_FALSE(t.form->KeyCursor->Shown());
 }
 

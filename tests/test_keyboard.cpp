@@ -62,7 +62,7 @@ TEST_F(KeyboardFixture, AWholeGameWonWithTheKeysAlone) {
         }
         break;
     }
-    ASSERT_EQ(form->TheGame->SelectedCard, 0) << "step " << i + 1 << ": " << form->Bemerkung->Caption;
+    ASSERT_EQ(form->TheGame->Taken.SelectedCard, 0) << "step " << i + 1 << ": " << form->Bemerkung->Caption;
   }
   EXPECT_EQ(t.FamiliesDone, 8);
   EXPECT_EQ(form->Label2->Caption, "Geschafft!");

@@ -86,11 +86,11 @@ TEST_F(Keys, EnterAndSpaceDoWhatAClickThereDoes) {
 
   Press(TKey::D2);
   ASSERT_TRUE(Press(TKey::Enter));
-  EXPECT_EQ(t.TheGame().SelectedCard, 21);
+  EXPECT_EQ(t.TheGame().Taken.SelectedCard, 21);
   EXPECT_TRUE(t.form->Cards[21]->Marked);
   EXPECT_TRUE(R().Selected(AccessibleTable::Cards + 21));
   ASSERT_TRUE(Press(TKey::Escape));
-  EXPECT_EQ(t.TheGame().SelectedCard, 0);
+  EXPECT_EQ(t.TheGame().Taken.SelectedCard, 0);
   EXPECT_FALSE(t.form->Cards[21]->Marked);
   EXPECT_FALSE(Press(TKey::Escape)) << "nothing to give up: the key is not used";
 
@@ -98,14 +98,14 @@ TEST_F(Keys, EnterAndSpaceDoWhatAClickThereDoes) {
   Press(TKey::D4);
   Press(TKey::Enter);  // the Ace does not fit on the nine
   EXPECT_EQ(t.form->Bemerkung->Caption, "die passt ja gar nicht.");
-  EXPECT_EQ(t.TheGame().SelectedCard, 0);
+  EXPECT_EQ(t.TheGame().Taken.SelectedCard, 0);
 
   Press(TKey::D2);
   Press(TKey::Enter);
   Press(TKey::D1);
   Press(TKey::Enter);  // onto the two of hearts: the family is complete
   EXPECT_EQ(t.T().CardPos[21], (CellPos{13, 1}));
-  EXPECT_EQ(t.TheGame().MoveCount, 1);
+  EXPECT_EQ(t.TheGame().Current.MoveCount, 1);
   EXPECT_EQ(K().Card(), 12) << "still on the card it was on, which a press can take";
   for (int i = 0; i < 12; ++i) Press(TKey::Up);
   EXPECT_EQ(K().Card(), 1) << "up to the King";

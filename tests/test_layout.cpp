@@ -77,8 +77,8 @@ Snapshot Take(TestTable& t) {
   s.caption = t.form->Caption;
   s.sounds = t.sound.played.size();
   s.dialogs = t.windows.log.size();
-  s.selected = t.TheGame().SelectedCard;
-  s.active = t.TheGame().GameActive;
+  s.selected = t.TheGame().Taken.SelectedCard;
+  s.active = t.TheGame().Current.GameActive;
   s.drag = t.form->Dragging() || t.form->DragPending();
   return s;
 }
@@ -282,7 +282,7 @@ TEST(LayoutTitle, PressThroughATitleCardReachesTheStockBeneath) {
   t.Click(x, y);
   ASSERT_EQ(t.windows.log.size(), 1u);
   EXPECT_EQ(t.windows.log[0], "Misch");
-  EXPECT_FALSE(t.TheGame().GameActive);
+  EXPECT_FALSE(t.TheGame().Current.GameActive);
 }
 
 // ---- the narrow option on a running game ----

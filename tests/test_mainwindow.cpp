@@ -51,7 +51,7 @@ TEST(MainWindow, FirstStartShowsTheTitleWithTheMenuInItsStartState) {
     EXPECT_EQ(f.Places[c]->Tag, c);
     EXPECT_TRUE(f.Places[c]->Caption.empty());
   }
-  EXPECT_EQ(t.TheGame().RandomSeed, t.clock.ms);  // seeded from the clock
+  EXPECT_EQ(t.TheGame().Current.RandomSeed, t.clock.ms);  // seeded from the clock
   EXPECT_TRUE(t.TheGame().Steps.Empty());
 }
 
@@ -122,7 +122,7 @@ TEST(MainWindow, TitleCardsAndTheStockCounterIgnorePresses) {
   TTarmelune& f = *t.form;
   t.Click(f.Cards[30]->Left + 5, f.Cards[30]->Top + 5);
   t.Click(f.Stapelzahl->Left + 2, f.Stapelzahl->Top + 2);
-  EXPECT_EQ(t.TheGame().SelectedCard, 0);
+  EXPECT_EQ(t.TheGame().Taken.SelectedCard, 0);
   EXPECT_TRUE(t.windows.log.empty());
   EXPECT_TRUE(t.sound.played.empty());
   // The stock sprite on the title screen opens the game-number dialog.

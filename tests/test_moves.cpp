@@ -148,15 +148,15 @@ struct Board : TestTable {
 TEST(MovesClick, LastCardAloneIsSelectedDisabledDuringThePressAndMarkedAfter) {
   Board t;
   t.PressCard(7);
-  EXPECT_EQ(t.TheGame().SelectedCard, 7);
-  EXPECT_EQ(t.TheGame().RunRow, 2);
-  EXPECT_EQ(t.TheGame().RunCol, 4);
-  EXPECT_EQ(t.TheGame().RunLast, 0);
+  EXPECT_EQ(t.TheGame().Taken.SelectedCard, 7);
+  EXPECT_EQ(t.TheGame().Taken.RunRow, 2);
+  EXPECT_EQ(t.TheGame().Taken.RunCol, 4);
+  EXPECT_EQ(t.TheGame().Taken.RunLast, 0);
   EXPECT_TRUE(t.form->Cards[7]->Marked);
   EXPECT_FALSE(t.form->Cards[7]->Enabled);
   EXPECT_TRUE(t.AboveAllOtherCards(7)) << "the selected card is brought to the front";
   t.Release(7);
-  EXPECT_EQ(t.TheGame().SelectedCard, 7);
+  EXPECT_EQ(t.TheGame().Taken.SelectedCard, 7);
   EXPECT_TRUE(t.form->Cards[7]->Marked);
   EXPECT_TRUE(t.form->Cards[7]->Enabled);
   EXPECT_EQ(t.MarkedCount(), 1);
@@ -166,21 +166,21 @@ TEST(MovesClick, LastCardAloneIsSelectedDisabledDuringThePressAndMarkedAfter) {
 TEST(MovesClick, ReleasedRunStaysSelectedAndASecondClickMovesCountsAndRecordsIt) {
   Board t;
   t.ClickCard(2);
-  EXPECT_EQ(t.TheGame().SelectedCard, 2);
-  EXPECT_EQ(t.TheGame().RunLast, 1);
-  EXPECT_FALSE(t.TheGame().DragMoved);
+  EXPECT_EQ(t.TheGame().Taken.SelectedCard, 2);
+  EXPECT_EQ(t.TheGame().Taken.RunLast, 1);
+  EXPECT_FALSE(t.TheGame().Drag.DragMoved);
   for (int32_t c : {2, 3}) {
     EXPECT_TRUE(t.form->Cards[c]->Marked);
     EXPECT_TRUE(t.form->Cards[c]->Enabled);
   }
-  ASSERT_EQ(t.TheGame().MoveCount, 0);
+  ASSERT_EQ(t.TheGame().Current.MoveCount, 0);
 
   t.ClickCard(5);
-  EXPECT_EQ(t.TheGame().SelectedCard, 0);
+  EXPECT_EQ(t.TheGame().Taken.SelectedCard, 0);
   EXPECT_EQ(t.T().Grid[3][2], 2);
   EXPECT_EQ(t.T().Grid[4][2], 3);
   EXPECT_EQ(t.T().ColumnTop[1], 1);
-  EXPECT_EQ(t.TheGame().MoveCount, 1);
+  EXPECT_EQ(t.TheGame().Current.MoveCount, 1);
   EXPECT_EQ(t.form->Zugzahllabel->Caption, "1");
   ASSERT_FALSE(t.TheGame().Steps.Empty());
   const HistoryNode* step = t.TheGame().Steps.HistoryCur->Prev;
@@ -216,7 +216,7 @@ TEST(MovesSelect, CardsThatAreNotFreeOrOfMixedSuitsAreRefused) {
     t.sound.played.clear();
     const int32_t card = 1 + c.pressed;
     t.Click(t.CX(card), t.CY(card));
-    EXPECT_EQ(t.TheGame().SelectedCard, 0);
+    EXPECT_EQ(t.TheGame().Taken.SelectedCard, 0);
     EXPECT_EQ(t.form->Bemerkung->Caption, "Karte nicht frei!");
     EXPECT_EQ(t.sound.played, std::vector<std::string>{"bell"});
     for (int32_t i = 1; i <= static_cast<int32_t>(c.column.size()); ++i) {
@@ -258,21 +258,21 @@ TEST(MovesClick, SecondActionMovesOntoAFittingColumnOrCancels) {
     const std::vector<int32_t> before = t.GridCopy();
     const int32_t srcRow = t.T().CardPos[c.head].Row, srcCol = t.T().CardPos[c.head].Col;
     t.ClickCard(c.head);
-    ASSERT_EQ(t.TheGame().SelectedCard, c.head);
-    ASSERT_EQ(t.TheGame().RunLast, 1);
+    ASSERT_EQ(t.TheGame().Taken.SelectedCard, c.head);
+    ASSERT_EQ(t.TheGame().Taken.RunLast, 1);
     const int32_t second = t.T().Grid[srcRow + 1][srcCol];
     if (c.kind == OnCard)
       t.ClickCard(c.target);
     else
       t.ClickPlace(c.target);
 
-    EXPECT_EQ(t.TheGame().SelectedCard, 0);
+    EXPECT_EQ(t.TheGame().Taken.SelectedCard, 0);
     EXPECT_EQ(t.MarkedCount(), 0);
     EXPECT_EQ(t.form->Bemerkung->Caption, c.remark);
     if (c.dstCol == 0) {
       EXPECT_EQ(t.GridCopy(), before);
       EXPECT_EQ(t.sound.played, std::vector<std::string>{"bell"});
-      EXPECT_EQ(t.TheGame().MoveCount, 0);
+      EXPECT_EQ(t.TheGame().Current.MoveCount, 0);
       EXPECT_TRUE(t.TheGame().Steps.Empty());
       continue;
     }
@@ -291,7 +291,7 @@ TEST(MovesClick, SecondActionMovesOntoAFittingColumnOrCancels) {
     EXPECT_EQ(t.form->Cards[second]->Top, CellTop(c.dstRow + 1));
     EXPECT_TRUE(t.form->Cards[c.head]->Enabled);
     EXPECT_TRUE(t.form->Cards[second]->Enabled);
-    EXPECT_EQ(t.TheGame().MoveCount, 1);
+    EXPECT_EQ(t.TheGame().Current.MoveCount, 1);
     ASSERT_FALSE(t.TheGame().Steps.Empty());
     EXPECT_EQ(t.TheGame().Steps.HistoryCur->Prev->Step.card, c.head);
     EXPECT_EQ(t.TheGame().Steps.HistoryCur->Prev->Step.from, srcCol);
@@ -304,7 +304,7 @@ TEST(MovesClick, SecondPressOnTheHeadCancelsWithoutRemark) {
   const std::vector<int32_t> before = t.GridCopy();
   t.ClickCard(2);
   t.ClickCard(2);
-  EXPECT_EQ(t.TheGame().SelectedCard, 0);
+  EXPECT_EQ(t.TheGame().Taken.SelectedCard, 0);
   EXPECT_EQ(t.MarkedCount(), 0);
   EXPECT_EQ(t.GridCopy(), before);
   EXPECT_EQ(t.form->Bemerkung->Caption, "");
@@ -312,7 +312,7 @@ TEST(MovesClick, SecondPressOnTheHeadCancelsWithoutRemark) {
   EXPECT_TRUE(t.TheGame().Steps.Empty());
   // The cancelled run can be taken again at once.
   t.ClickCard(2);
-  EXPECT_EQ(t.TheGame().SelectedCard, 2);
+  EXPECT_EQ(t.TheGame().Taken.SelectedCard, 2);
 }
 
 TEST(MovesClick, PlaceClickWithNothingSelectedDoesNothing) {
@@ -320,7 +320,7 @@ TEST(MovesClick, PlaceClickWithNothingSelectedDoesNothing) {
   const std::vector<int32_t> before = t.GridCopy();
   for (int32_t col : {1, 2, 3}) t.ClickPlace(col);
   EXPECT_EQ(t.GridCopy(), before);
-  EXPECT_EQ(t.TheGame().SelectedCard, 0);
+  EXPECT_EQ(t.TheGame().Taken.SelectedCard, 0);
   EXPECT_EQ(t.form->Bemerkung->Caption, "");
   EXPECT_TRUE(t.sound.played.empty());
   EXPECT_TRUE(t.TheGame().Steps.Empty());
@@ -343,12 +343,12 @@ TEST(MovesClick, PlaceRefusalDependsOnEmptyAllowedAlone) {
     Board t;
     const std::vector<int32_t> before = t.GridCopy();
     t.ClickCard(2);
-    ASSERT_EQ(t.TheGame().SelectedCard, 2);
-    t.TheGame().EmptyAllowed = c.emptyAllowed;
+    ASSERT_EQ(t.TheGame().Taken.SelectedCard, 2);
+    t.TheGame().Taken.EmptyAllowed = c.emptyAllowed;
     t.ClickPlace(c.col);
     EXPECT_EQ(t.form->Bemerkung->Caption, c.remark);
     EXPECT_EQ(t.sound.played, std::vector<std::string>{"bell"});
-    EXPECT_EQ(t.TheGame().SelectedCard, 0);
+    EXPECT_EQ(t.TheGame().Taken.SelectedCard, 0);
     EXPECT_EQ(t.MarkedCount(), 0);
     EXPECT_EQ(t.GridCopy(), before);
   }
@@ -356,13 +356,13 @@ TEST(MovesClick, PlaceRefusalDependsOnEmptyAllowedAlone) {
 
 TEST(MovesClick, UncountedGameMovesAndRecordsButKeepsTheCount) {
   Board t;
-  t.TheGame().MoveCount = -1;
+  t.TheGame().Current.MoveCount = -1;
   const std::string caption = t.form->Zugzahllabel->Caption;
   t.ClickCard(2);
   t.ClickCard(4);
   EXPECT_EQ(t.T().Grid[3][2], 2);
   EXPECT_EQ(t.T().Grid[4][2], 3);
-  EXPECT_EQ(t.TheGame().MoveCount, -1);
+  EXPECT_EQ(t.TheGame().Current.MoveCount, -1);
   EXPECT_EQ(t.form->Zugzahllabel->Caption, caption);
   ASSERT_FALSE(t.TheGame().Steps.Empty());
   EXPECT_EQ(t.TheGame().Steps.HistoryCur->Prev->Step.card, 2);
@@ -375,17 +375,17 @@ TEST(MovesClick, RightButtonPressChangesNothing) {
   const std::vector<int32_t> before = t.GridCopy();
   t.PressCard(3, TMouseButton::mbRight);
   t.Release(3, TMouseButton::mbRight);
-  EXPECT_EQ(t.TheGame().SelectedCard, 0);
+  EXPECT_EQ(t.TheGame().Taken.SelectedCard, 0);
   EXPECT_EQ(t.MarkedCount(), 0);
 
   // Nor does it move a selected run onto a fitting column.
   t.ClickCard(2);
   t.PressCard(5, TMouseButton::mbRight);
   t.Release(5, TMouseButton::mbRight);
-  EXPECT_EQ(t.TheGame().SelectedCard, 2);
+  EXPECT_EQ(t.TheGame().Taken.SelectedCard, 2);
   EXPECT_TRUE(t.form->Cards[2]->Marked);
   EXPECT_EQ(t.GridCopy(), before);
-  EXPECT_EQ(t.TheGame().MoveCount, 0);
+  EXPECT_EQ(t.TheGame().Current.MoveCount, 0);
   EXPECT_TRUE(t.sound.played.empty());
 }
 
@@ -395,7 +395,7 @@ TEST(MovesClick, DoubleClickPressNeitherSelectsNorMoves) {
   // On a free card: no selection.
   t.PressCard(3, TMouseButton::mbLeft, true);
   t.Release(3);
-  EXPECT_EQ(t.TheGame().SelectedCard, 0);
+  EXPECT_EQ(t.TheGame().Taken.SelectedCard, 0);
   EXPECT_EQ(t.MarkedCount(), 0);
   EXPECT_FALSE(t.form->DragPending());
 
@@ -403,20 +403,20 @@ TEST(MovesClick, DoubleClickPressNeitherSelectsNorMoves) {
   t.PressCard(1, TMouseButton::mbLeft, true);
   t.Release(1);
   EXPECT_EQ(t.form->Bemerkung->Caption, "Karte nicht frei!");
-  EXPECT_EQ(t.TheGame().SelectedCard, 0);
+  EXPECT_EQ(t.TheGame().Taken.SelectedCard, 0);
 
   // With a run selected, the flagged press on a fitting column does not move it.
   t.ClickCard(2);
   t.TheGame().Card1MouseDown(t.form->Cards[5], TMouseButton::mbLeft, vcl::ssLeft | vcl::ssDouble, 10, 10);
-  EXPECT_EQ(t.TheGame().SelectedCard, 2);
+  EXPECT_EQ(t.TheGame().Taken.SelectedCard, 2);
   EXPECT_EQ(t.GridCopy(), before);
   // Routed through the window, the double-click handler ends the selection first; nothing moves either.
   t.PressCard(5, TMouseButton::mbLeft, true);
   t.Release(5);
-  EXPECT_EQ(t.TheGame().SelectedCard, 0);
+  EXPECT_EQ(t.TheGame().Taken.SelectedCard, 0);
   EXPECT_EQ(t.MarkedCount(), 0);
   EXPECT_EQ(t.GridCopy(), before);
-  EXPECT_EQ(t.TheGame().MoveCount, 0);
+  EXPECT_EQ(t.TheGame().Current.MoveCount, 0);
   EXPECT_TRUE(t.TheGame().Steps.Empty());
 }
 
@@ -429,7 +429,7 @@ TEST(MovesClick, HitTestPassesOverTheDisabledRun) {
   ASSERT_EQ(t.form->ControlAt(x, overC3), t.form->Cards[2]);
   ASSERT_EQ(t.form->ControlAt(x, belowAll), t.form->Cards[3]);
   t.PressCard(2);
-  ASSERT_EQ(t.TheGame().SelectedCard, 2);
+  ASSERT_EQ(t.TheGame().Taken.SelectedCard, 2);
   EXPECT_EQ(t.form->ControlAt(x, overC3), t.form->Cards[1]);
   EXPECT_EQ(t.form->ControlAt(x, belowAll), t.form->Places[1]);
   t.Release(2);

@@ -299,7 +299,7 @@ TEST_F(SaveFileTest, SizesGrowByFourBytesPerCharacterOfTheRecordTexts) {
 TEST_F(SaveFileTest, FirstStartWithoutAFile) {
   TestTable t;
   TTarmelune& f = *t.form;
-  EXPECT_FALSE(t.TheGame().GameActive);
+  EXPECT_FALSE(t.TheGame().Current.GameActive);
   EXPECT_EQ(t.TheGame().Stats.Wins, 0);
   EXPECT_EQ(t.TheGame().Stats.Losses, 0);
   for (size_t i = 1; i <= 10; ++i) EXPECT_EQ(Entry(t.TheGame().Stats.BestGames[i]), Entry({1000, ""}));
@@ -327,7 +327,7 @@ TEST_F(SaveFileTest, StartWithAStatisticsOnlyFile) {
     EXPECT_EQ(t.TheGame().Stats.Losses, c.losses);
     EXPECT_EQ(Entry(t.TheGame().Stats.BestGames[1]), Entry({88, "Jürgen"}));
     EXPECT_EQ(Entry(t.TheGame().Stats.LongGames[1]), Entry({300, "Nr 3"}));
-    EXPECT_FALSE(t.TheGame().GameActive);
+    EXPECT_FALSE(t.TheGame().Current.GameActive);
     EXPECT_TRUE(f.engeAuslage1->Checked);
     EXPECT_EQ(f.Kartenstapel->Left, 711);  // the fixed controls follow the narrow layout
     for (vcl::TMenuItem* item : {f.erweitert, f.auchaufLeer, f.beimBeendenspeichern1, f.nachnamenfragen})
@@ -344,9 +344,9 @@ TEST_F(SaveFileTest, AGameLoadedAtStartWithThreeFamiliesAFanAndTheStock) {
   TestTable t;
   TTarmelune& f = *t.form;
   Game& g = t.TheGame();
-  EXPECT_TRUE(g.GameActive);
-  EXPECT_EQ(g.GameNumber, -17);
-  EXPECT_EQ(g.MoveCount, 143);
+  EXPECT_TRUE(g.Current.GameActive);
+  EXPECT_EQ(g.Current.GameNumber, -17);
+  EXPECT_EQ(g.Current.MoveCount, 143);
   EXPECT_EQ(f.Caption, "Tarmelune -17");
   EXPECT_EQ(f.Stapelzahl->Caption, "15");
   EXPECT_TRUE(f.Kartenstapel->Visible);
@@ -384,7 +384,7 @@ TEST_F(SaveFileTest, AGameLoadedAtStartWithThreeFamiliesAFanAndTheStock) {
   for (int32_t c = 1; c <= 10; ++c) EXPECT_EQ(t.T().ColumnTop[c], tops[c]) << "column " << c;
   for (int32_t n = 90; n <= 104; ++n) EXPECT_FALSE(f.Cards[n]->Visible) << n;
   EXPECT_EQ(t.T().StashDepth, 0);
-  EXPECT_EQ(g.SelectedCard, 0);
+  EXPECT_EQ(g.Taken.SelectedCard, 0);
 }
 
 TEST_F(SaveFileTest, OlderGenerationsAndAGameThatIsNotRunning) {
@@ -432,17 +432,17 @@ TEST_F(SaveFileTest, OlderGenerationsAndAGameThatIsNotRunning) {
     EXPECT_EQ(g.Stats.BestGames[1].Moves, c.withStatistics ? 1000 : 40) << what;
     EXPECT_EQ(f.engeAuslage1->Checked, c.narrow) << what;
     EXPECT_TRUE(f.nachnamenfragen->Checked) << what;  // these generations have no tick of it
-    EXPECT_EQ(g.GameActive, c.game) << what;
+    EXPECT_EQ(g.Current.GameActive, c.game) << what;
     if (c.bytes.size() > 8) {
-      EXPECT_EQ(g.GameNumber, 31) << what;
+      EXPECT_EQ(g.Current.GameNumber, 31) << what;
       EXPECT_TRUE(f.erweitert->Checked && f.auchaufLeer->Checked && !f.beimBeendenspeichern1->Checked) << what;
     }
     if (c.game) {
-      EXPECT_EQ(g.MoveCount, -500) << what;  // not counted
+      EXPECT_EQ(g.Current.MoveCount, -500) << what;  // not counted
       EXPECT_EQ(f.Caption, "Tarmelune 31") << what;
       EXPECT_EQ(t.T().FamiliesDone, 3) << what;
     } else {
-      EXPECT_EQ(g.MoveCount, 0) << what;
+      EXPECT_EQ(g.Current.MoveCount, 0) << what;
       TableShot after = Shot(t);
       if (c.narrow) after.sprites = before.sprites;  // drawn in the other layout, the same table
       EXPECT_EQ(after, before) << what;
@@ -472,7 +472,7 @@ TEST_F(SaveFileTest, LadenTakesLayoutOptionsAndGameButKeepsTheStatistics) {
   EXPECT_EQ(t.TheGame().Stats.BestGames[1].Moves, 1000);
   EXPECT_TRUE(f.engeAuslage1->Checked && f.beimBeendenspeichern1->Checked && f.erweitert->Checked);
   EXPECT_EQ(f.Caption, "Tarmelune -17");
-  EXPECT_EQ(t.TheGame().MoveCount, 143);
+  EXPECT_EQ(t.TheGame().Current.MoveCount, 143);
 
   // Something that is no plain file is no game: the load fails, keeps the running game and says so.
   t.windows.fileNames = {"/dev/zero"};
@@ -480,7 +480,7 @@ TEST_F(SaveFileTest, LadenTakesLayoutOptionsAndGameButKeepsTheStatistics) {
   t.windows.log.clear();
   f.Laden1->Click();
   EXPECT_EQ(Shot(t), shown);
-  EXPECT_TRUE(t.TheGame().GameActive);
+  EXPECT_TRUE(t.TheGame().Current.GameActive);
   ASSERT_EQ(t.windows.log.size(), 2u);
   EXPECT_NE(t.windows.log[1].find("Error Aus der Datei /dev/zero konnte kein Spiel geladen werden"), std::string::npos);
 
@@ -520,7 +520,7 @@ TEST_F(SaveFileTest, SaveLoadSaveGivesTheSameBytesAndTheSameTable) {
     ClickStock(t);
     ClickStock(t);
     t.TheGame().Stats.LongGames[1] = {412, "Nr 9  01.02.2026 10:00 - Ærø"};
-    t.TheGame().MoveCount = 3;
+    t.TheGame().Current.MoveCount = 3;
     ASSERT_TRUE(t.TheGame().SaveGame("played.dat", true));
     files.push_back("played.dat");
   }
@@ -530,7 +530,7 @@ TEST_F(SaveFileTest, SaveLoadSaveGivesTheSameBytesAndTheSameTable) {
   for (const std::string& name : files) {
     std::filesystem::copy_file(name, "tarmelune.dat", std::filesystem::copy_options::overwrite_existing);
     TestTable first;
-    ASSERT_TRUE(first.TheGame().GameActive) << name;
+    ASSERT_TRUE(first.TheGame().Current.GameActive) << name;
     ASSERT_TRUE(first.TheGame().SaveGame("again.dat", true));
     EXPECT_EQ(ReadBytes("again.dat"), ReadBytes(name)) << name;
     // The same table again after a second start, the drawing order included.
@@ -602,14 +602,14 @@ TEST_F(SaveFileTest, ADamagedGameSectionChangesNothingOfTheTable) {
     const TableShot before = Shot(t);
     t.TheGame().LoadGame("damaged.dat", true);
     EXPECT_EQ(Shot(t), before) << c.what;
-    EXPECT_FALSE(t.TheGame().GameActive) << c.what;
+    EXPECT_FALSE(t.TheGame().Current.GameActive) << c.what;
     EXPECT_TRUE(t.form->zurcknehmen1->IsEnabled()) << c.what;
     // What the failure rules keep: statistics, both record tables and options as read, the game number.
     EXPECT_EQ(t.TheGame().Stats.Wins, 12) << c.what;
     EXPECT_EQ(t.TheGame().Stats.BestGames[1].Moves, 88) << c.what;
     EXPECT_EQ(t.TheGame().Stats.LongGames[1].Moves, 300) << c.what;
     EXPECT_TRUE(t.form->erweitert->Checked) << c.what;
-    EXPECT_EQ(t.TheGame().GameNumber, -17) << c.what;
+    EXPECT_EQ(t.TheGame().Current.GameNumber, -17) << c.what;
   }
 }
 
@@ -623,8 +623,8 @@ TEST_F(SaveFileTest, ATruncatedFileLoadsAsTheFailureRulesSay) {
   Game& g = t.TheGame();
   const auto reset = [&] {
     if (f.engeAuslage1->Checked) f.engeAuslage1->Click();
-    g.GameActive = true;
-    g.GameNumber = 7;
+    g.Current.GameActive = true;
+    g.Current.GameNumber = 7;
     g.Stats.Wins = 1;
     g.Stats.Losses = 2;
     g.Stats.ResetRecords();
@@ -642,7 +642,7 @@ TEST_F(SaveFileTest, ATruncatedFileLoadsAsTheFailureRulesSay) {
     g.LoadGame(name, true);
     const std::string at = "cut at " + std::to_string(size);
     const bool statisticsOnly = size == R;
-    EXPECT_FALSE(g.GameActive) << at;
+    EXPECT_FALSE(g.Current.GameActive) << at;
     EXPECT_EQ(f.engeAuslage1->Checked, size >= 8) << at;
     EXPECT_EQ(g.Stats.Wins, size >= 12 ? 12 : 1) << at;
     EXPECT_EQ(g.Stats.Losses, size >= 16 ? 5 : 2) << at;
@@ -652,7 +652,7 @@ TEST_F(SaveFileTest, ATruncatedFileLoadsAsTheFailureRulesSay) {
     EXPECT_EQ(f.erweitert->Checked, size >= R + 8) << at;
     EXPECT_EQ(f.beimBeendenspeichern1->Checked, size >= R + 16) << at;
     EXPECT_EQ(f.nachnamenfragen->Checked, size >= R + 20) << at;
-    EXPECT_EQ(g.GameNumber, size >= R + 24 ? -17 : 7) << at;
+    EXPECT_EQ(g.Current.GameNumber, size >= R + 24 ? -17 : 7) << at;
     EXPECT_EQ(f.Statistik1->Enabled, statisticsOnly || size >= R + 24) << at;
     // The table, its history and the caption are the running game's, drawn for the layout in force.
     TableShot after = Shot(t);
@@ -667,7 +667,7 @@ TEST_F(SaveFileTest, ATruncatedFileLoadsAsTheFailureRulesSay) {
   }
   WriteBytes("cut.dat", full);
   g.LoadGame("cut.dat", true);
-  EXPECT_TRUE(g.GameActive);
+  EXPECT_TRUE(g.Current.GameActive);
   EXPECT_EQ(f.Caption, "Tarmelune -17");
 }
 
@@ -723,9 +723,9 @@ TEST_F(SaveFileTest, ClosingWithAndWithoutTheOption) {
       TestTable t;
       t.Deal(31);
       ClickStock(t);
-      t.TheGame().MoveCount = 6;
+      t.TheGame().Current.MoveCount = 6;
       t.TheGame().Stats.Losses = 4;
-      if (!c.running) t.TheGame().GameActive = false;
+      if (!c.running) t.TheGame().Current.GameActive = false;
       if (c.ticked) t.form->beimBeendenspeichern1->Click();
       played = Shot(t);
       t.form->FormClose();
@@ -736,13 +736,13 @@ TEST_F(SaveFileTest, ClosingWithAndWithoutTheOption) {
     TestTable next;
     EXPECT_EQ(next.TheGame().Stats.Losses, c.losses);
     EXPECT_EQ(next.form->beimBeendenspeichern1->Checked, c.ticked);
-    EXPECT_EQ(next.TheGame().GameActive, c.ticked && c.running);
+    EXPECT_EQ(next.TheGame().Current.GameActive, c.ticked && c.running);
     if (c.ticked && c.running) {
       TableShot back = Shot(next);
       EXPECT_TRUE(back.historyEmpty);  // nothing can be taken back
       back.historyEmpty = played.historyEmpty;
       EXPECT_EQ(back, played);
-      EXPECT_EQ(next.TheGame().MoveCount, 6);
+      EXPECT_EQ(next.TheGame().Current.MoveCount, 6);
     } else if (!c.ticked) {
       EXPECT_TRUE(next.form->Label2->Visible);
     }
@@ -757,11 +757,11 @@ TEST_F(SaveFileTest, UntickingTheOptionRewritesTheFileWithoutTheGame) {
   t.form->FormClose();
   ASSERT_EQ(ReadBytes("tarmelune.dat").size(), 1500u);
   TestTable next;
-  ASSERT_TRUE(next.TheGame().GameActive);
+  ASSERT_TRUE(next.TheGame().Current.GameActive);
   next.form->beimBeendenspeichern1->Click();  // ticking again would write nothing; unticking writes at once
   EXPECT_EQ(ReadBytes("tarmelune.dat").size(), 136u);
   TestTable third;
-  EXPECT_FALSE(third.TheGame().GameActive);
+  EXPECT_FALSE(third.TheGame().Current.GameActive);
   EXPECT_FALSE(third.form->beimBeendenspeichern1->Checked);
 }
 
@@ -778,7 +778,7 @@ TEST_F(SaveFileTest, CountsAtTheLimitsOfTheIntegers) {
   t.Click(t.CX(89), t.CY(89));
   t.Click(t.form->Places[10]->Left + 20, t.form->Places[10]->Top + 5);
   EXPECT_EQ(t.T().CardPos[89].Col, 10);
-  EXPECT_EQ(t.TheGame().MoveCount, INT32_MAX);
+  EXPECT_EQ(t.TheGame().Current.MoveCount, INT32_MAX);
   // Closing counts the running game as lost without passing the largest count either.
   t.form->FormClose();
   EXPECT_EQ(t.TheGame().Stats.Losses, INT32_MAX);
@@ -843,7 +843,7 @@ TEST_F(SaveFileTest, ADamagedFileIsKeptAsItWasBeforeTheCloseWritesANewOne) {
     if (c.unreadable) std::filesystem::permissions("tarmelune.dat", std::filesystem::perms::none);
     {
       TestTable t;
-      EXPECT_FALSE(t.TheGame().GameActive) << c.what;
+      EXPECT_FALSE(t.TheGame().Current.GameActive) << c.what;
       ASSERT_EQ(t.form->StartNotes.size(), 1u) << c.what;
       EXPECT_NE(t.form->StartNotes[0].find("bleibt als " + kept + " erhalten"), std::string::npos)
           << c.what << ": " << t.form->StartNotes[0];
@@ -893,7 +893,7 @@ TEST_F(SaveFileTest, APipeIsRefusedWithoutWaiting) {
   ASSERT_EQ(::mkfifo("tarmelune.dat", 0600), 0);
   {
     TestTable start;
-    EXPECT_FALSE(start.TheGame().GameActive);
+    EXPECT_FALSE(start.TheGame().Current.GameActive);
     EXPECT_EQ(start.form->StartNotes.size(), 1u);
     EXPECT_TRUE(std::filesystem::is_fifo("tarmelune.dat.beschädigt"));
     start.form->FormClose();
@@ -904,8 +904,8 @@ TEST_F(SaveFileTest, APipeIsRefusedWithoutWaiting) {
   const TableShot before = Shot(r.t);
   r.t.windows.fileNames = {"pipe.dat"};
   r.t.form->Laden1->Click();
-  EXPECT_TRUE(r.t.TheGame().GameActive);
-  EXPECT_EQ(r.t.TheGame().GameNumber, 7);
+  EXPECT_TRUE(r.t.TheGame().Current.GameActive);
+  EXPECT_EQ(r.t.TheGame().Current.GameNumber, 7);
   EXPECT_EQ(Shot(r.t), before);
 }
 
@@ -931,7 +931,7 @@ TEST_F(SaveFileTest, AWinIsBookedOnceWhateverEndsTheProgramDuringItsBoxes) {
       t.ClearTable();
       t.SetColumn(1, {"hK", "hD", "hB", "h10", "h9", "h8", "h7", "h6", "h5", "h4", "h3", "h2", "hA"}, 1);
       t.T().FamiliesDone = 7;
-      t.TheGame().MoveCount = 42;
+      t.TheGame().Current.MoveCount = 42;
       if (c.askName) t.form->nachnamenfragen->Click();
       if (c.keepGame) t.form->beimBeendenspeichern1->Click();
       t.windows.typedNames = {"Eva"};
@@ -948,7 +948,7 @@ TEST_F(SaveFileTest, AWinIsBookedOnceWhateverEndsTheProgramDuringItsBoxes) {
     EXPECT_EQ(saved.Records[0], (SavedEntry{42, c.text})) << what;
     EXPECT_EQ(saved.Records[10].Moves, 42) << what;
     TestTable next;
-    EXPECT_FALSE(next.TheGame().GameActive) << what;
+    EXPECT_FALSE(next.TheGame().Current.GameActive) << what;
     EXPECT_EQ(next.TheGame().Stats.Losses, 0) << what;
     std::filesystem::remove("tarmelune.dat");
   }
@@ -970,13 +970,13 @@ TEST_F(SaveFileTest, AFileLargerThanAnyGameIsRefusedUnread) {
   TestTable& t = r.t;
   t.windows.fileNames = {"groesste.dat"};
   t.form->Laden1->Click();
-  EXPECT_EQ(t.TheGame().GameNumber, -17);
+  EXPECT_EQ(t.TheGame().Current.GameNumber, -17);
   for (const char* name : {"zu-gross.dat", "riesig.dat"}) {
-    t.TheGame().GameNumber = 5;
+    t.TheGame().Current.GameNumber = 5;
     t.windows.log.clear();
     t.windows.fileNames = {name};
     t.form->Laden1->Click();
-    EXPECT_EQ(t.TheGame().GameNumber, 5) << name;
+    EXPECT_EQ(t.TheGame().Current.GameNumber, 5) << name;
     EXPECT_EQ(t.windows.log.size(), 2u) << name;
   }
   // As the program's own file it is refused at start too, and the start goes on.
@@ -1006,14 +1006,14 @@ TEST_F(SaveFileTest, AFailedLadenKeepsTheRunningGameAndNamesTheFile) {
     TestTable& t = r.t;
     TTarmelune& f = *t.form;
     const TableShot before = Shot(t);
-    const int32_t number = t.TheGame().GameNumber, moves = t.TheGame().MoveCount;
+    const int32_t number = t.TheGame().Current.GameNumber, moves = t.TheGame().Current.MoveCount;
     t.windows.fileNames = {"kaputt.dat"};
     t.windows.log.clear();
     f.Laden1->Click();
     EXPECT_EQ(Shot(t), before) << c.what;
-    EXPECT_TRUE(t.TheGame().GameActive) << c.what;
-    EXPECT_EQ(t.TheGame().GameNumber, number) << c.what;
-    EXPECT_EQ(t.TheGame().MoveCount, moves) << c.what;
+    EXPECT_TRUE(t.TheGame().Current.GameActive) << c.what;
+    EXPECT_EQ(t.TheGame().Current.GameNumber, number) << c.what;
+    EXPECT_EQ(t.TheGame().Current.MoveCount, moves) << c.what;
     EXPECT_EQ(f.Caption, "Tarmelune 7") << c.what;
     for (vcl::TMenuItem* item :
          {f.erweitert, f.auchaufLeer, f.beimBeendenspeichern1, f.engeAuslage1, f.nachnamenfragen})
@@ -1126,8 +1126,8 @@ TEST_F(SaveFileTest, AGameSavedIntoTheProgramsOwnFileSurvivesTheClose) {
   EXPECT_EQ(saved, expected);
   {
     TestTable next;
-    EXPECT_TRUE(next.TheGame().GameActive);
-    EXPECT_EQ(next.TheGame().GameNumber, 21);
+    EXPECT_TRUE(next.TheGame().Current.GameActive);
+    EXPECT_EQ(next.TheGame().Current.GameNumber, 21);
     // Unticking the option (once ticked) still drops it, as it always has.
     next.form->beimBeendenspeichern1->Click();
     next.form->beimBeendenspeichern1->Click();

@@ -93,10 +93,10 @@ void PlayInGame(TestTable& t, const std::vector<std::string>& lines) {
       continue;
     }
     t.TheGame().Card1MouseDown(sprite, vcl::TMouseButton::mbLeft, vcl::ssLeft, 10, 10);
-    ASSERT_EQ(t.TheGame().SelectedCard, card) << "the run was not selected";
+    ASSERT_EQ(t.TheGame().Taken.SelectedCard, card) << "the run was not selected";
     t.TheGame().Card1EndDrag(sprite, nullptr, 10, 10);
     t.TheGame().Platz1Click(t.form->Places[s.to]);
-    ASSERT_EQ(t.TheGame().SelectedCard, 0);
+    ASSERT_EQ(t.TheGame().Taken.SelectedCard, 0);
     ASSERT_EQ(t.T().CardPos[card].Col, s.to) << "the run did not move";
   }
 }
@@ -129,7 +129,7 @@ void ExpectLineWinsInGame(const NumberCase& c, uint64_t nodes = kNodes) {
   t.Deal(c.number);
   PlayInGame(t, lines);
   EXPECT_EQ(t.T().FamiliesDone, 8);
-  EXPECT_FALSE(t.TheGame().GameActive) << "the game was not won";
+  EXPECT_FALSE(t.TheGame().Current.GameActive) << "the game was not won";
   EXPECT_EQ(t.form->Label2->Caption, "Geschafft!");
   // The game recorded exactly the steps of the text, so its own solution path reads the same.
   EXPECT_EQ(core::SolutionLines(c.number, RecordedSteps(t)), lines);

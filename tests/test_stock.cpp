@@ -140,20 +140,20 @@ TEST(StockDeal, SixDealsOntoTenColumnsThenTheStockIsGone) {
 TEST(StockDeal, DealIsNoMoveClearsTheRemarkAndCancelsTheSelection) {
   TestTable t;
   t.Deal(1);
-  t.TheGame().MoveCount = 3;
+  t.TheGame().Current.MoveCount = 3;
   t.form->Zugzahllabel->SetCaption("3");
   ClickCard(t, 41);  // the last card of column 1
-  ASSERT_EQ(t.TheGame().SelectedCard, 41);
+  ASSERT_EQ(t.TheGame().Taken.SelectedCard, 41);
   t.form->Remark("die passt nicht", RemarkSound::Refusal);
   t.sound.played.clear();
 
   ClickStock(t);
-  EXPECT_EQ(t.TheGame().SelectedCard, 0);
+  EXPECT_EQ(t.TheGame().Taken.SelectedCard, 0);
   EXPECT_FALSE(t.form->Cards[41]->Marked);
   EXPECT_EQ(t.T().ColumnTop[1], 51);
   EXPECT_EQ(t.form->Bemerkung->Caption, "");
   EXPECT_EQ(t.sound.played, std::vector<std::string>{"menu-click"});
-  EXPECT_EQ(t.TheGame().MoveCount, 3);
+  EXPECT_EQ(t.TheGame().Current.MoveCount, 3);
   EXPECT_EQ(t.form->Zugzahllabel->Caption, "3");
   ASSERT_FALSE(t.TheGame().Steps.Empty());
   const HistoryNode* step = t.TheGame().Steps.HistoryCur->Prev;
@@ -212,7 +212,7 @@ TEST(StockDeal, EmptyColumnsAreServedOnlyWithTheOption) {
     ASSERT_FALSE(t.TheGame().Steps.Empty());
     EXPECT_EQ(t.TheGame().Steps.HistoryCur->Prev->Step.card, 95);
     EXPECT_EQ(t.TheGame().Steps.HistoryCur->Prev->Step.Target(), 0);
-    EXPECT_EQ(t.TheGame().SelectedCard, 0);
+    EXPECT_EQ(t.TheGame().Taken.SelectedCard, 0);
     EXPECT_EQ(MarkedCount(t), 0);
     EXPECT_EQ(t.sound.played, std::vector<std::string>{"menu-click"});
   }
@@ -220,10 +220,10 @@ TEST(StockDeal, EmptyColumnsAreServedOnlyWithTheOption) {
 
 TEST(StockDeal, ClickWithoutARunningGameStartsANewOne) {
   TestTable t;
-  ASSERT_FALSE(t.TheGame().GameActive);
+  ASSERT_FALSE(t.TheGame().Current.GameActive);
   ClickStock(t);
   EXPECT_EQ(t.windows.log, std::vector<std::string>{"Misch"});
-  EXPECT_TRUE(t.TheGame().GameActive);
+  EXPECT_TRUE(t.TheGame().Current.GameActive);
   EXPECT_EQ(t.T().StockNext, 51);
   EXPECT_EQ(t.TheGame().Stats.Losses, 0);
   EXPECT_TRUE(t.TheGame().Steps.Empty()) << "starting a game is no deal from the stock";
@@ -250,14 +250,14 @@ TEST(FamilyRemove, DoubleClickOnAnyCardOfACompleteFamily) {
     EXPECT_TRUE(AboveAllCards(t, t.form->Cards[2]));
     EXPECT_EQ(t.T().ColumnTop[3], 1);
     for (int32_t r = 2; r <= 14; ++r) EXPECT_EQ(t.T().Grid[r][3], 0);
-    EXPECT_EQ(t.TheGame().SelectedCard, 0);
-    EXPECT_EQ(t.TheGame().MoveCount, 0) << "a removal is no move";
+    EXPECT_EQ(t.TheGame().Taken.SelectedCard, 0);
+    EXPECT_EQ(t.TheGame().Current.MoveCount, 0) << "a removal is no move";
     const std::vector<HistoryNode> steps = Steps(t.TheGame().Steps);
     ASSERT_EQ(steps.size(), 1u);
     EXPECT_EQ(steps[0].Step.card, 2);
     EXPECT_EQ(steps[0].Step.from, 3);
     EXPECT_EQ(steps[0].Step.Target(), 11);
-    EXPECT_TRUE(t.TheGame().GameActive);
+    EXPECT_TRUE(t.TheGame().Current.GameActive);
   }
 }
 
@@ -305,7 +305,7 @@ TEST(FamilyRemove, DoubleClickOnAnIncompleteSequenceRemovesNothing) {
       EXPECT_EQ(t.T().CardPos[i], (CellPos{i, 4}));
       EXPECT_TRUE(t.form->Cards[i]->Enabled);
     }
-    EXPECT_EQ(t.TheGame().SelectedCard, 0);
+    EXPECT_EQ(t.TheGame().Taken.SelectedCard, 0);
     EXPECT_EQ(MarkedCount(t), 0);
     EXPECT_TRUE(t.TheGame().Steps.Empty());
   }
@@ -318,14 +318,14 @@ TEST(FamilyRemove, FoundationAreaTakesTheSelectedFamily) {
   t.SetColumn(6, {"d3"}, 14);
   t.SetColumn(6, Family('c'), 15);
   ClickCard(t, 1);
-  ASSERT_EQ(t.TheGame().SelectedCard, 1);
-  ASSERT_EQ(t.TheGame().RunLast, 12);
+  ASSERT_EQ(t.TheGame().Taken.SelectedCard, 1);
+  ASSERT_EQ(t.TheGame().Taken.RunLast, 12);
   t.sound.played.clear();
   ClickFoundationArea(t);
   EXPECT_EQ(t.T().FamiliesDone, 1);
   ExpectInFoundation(t, 1, 1, 896, 164);
   EXPECT_EQ(t.T().ColumnTop[2], 0);
-  EXPECT_EQ(t.TheGame().SelectedCard, 0);
+  EXPECT_EQ(t.TheGame().Taken.SelectedCard, 0);
   EXPECT_EQ(t.form->Bemerkung->Caption, "toll, nicht?");
   EXPECT_EQ(t.sound.played, std::vector<std::string>{"dialog-question"});
 
@@ -349,12 +349,12 @@ TEST(FamilyRemove, FoundationAreaRefusesWithoutACompleteSelection) {
     t.ClearTable();
     t.SetColumn(2, Family('s'), 1);
     if (selected) ClickCard(t, selected);
-    ASSERT_EQ(t.TheGame().SelectedCard, selected);
+    ASSERT_EQ(t.TheGame().Taken.SelectedCard, selected);
     t.sound.played.clear();
     ClickFoundationArea(t);
     EXPECT_EQ(t.form->Bemerkung->Caption, "die Serie ist nicht fertig");
     EXPECT_EQ(t.sound.played, std::vector<std::string>{"bell"});
-    EXPECT_EQ(t.TheGame().SelectedCard, 0);
+    EXPECT_EQ(t.TheGame().Taken.SelectedCard, 0);
     EXPECT_EQ(MarkedCount(t), 0);
     EXPECT_EQ(t.T().FamiliesDone, 0);
     EXPECT_EQ(t.T().ColumnTop[2], 13);
@@ -417,7 +417,7 @@ TEST(WinBooking, EighthFamilyOfACountedGameWinsIt) {
     LastFamily t;
     if (c.askName) t.form->nachnamenfragen->Click();
     t.windows.typedNames = {"Eva"};
-    t.TheGame().MoveCount = 42;
+    t.TheGame().Current.MoveCount = 42;
     if (c.tablesFull) {
       for (int i = 1; i <= 10; ++i) t.TheGame().Stats.BestGames[i] = {10, "alt"};
       for (int i = 1; i <= 5; ++i) t.TheGame().Stats.LongGames[i] = {500, "alt"};
@@ -432,7 +432,7 @@ TEST(WinBooking, EighthFamilyOfACountedGameWinsIt) {
     EXPECT_TRUE(AboveAllCards(t, t.form->Label2));
     EXPECT_EQ(t.form->Bemerkung->Caption, "Geschafft!");
     EXPECT_EQ(t.sound.played, (std::vector<std::string>{"dialog-question", "desktop-login"}));
-    EXPECT_FALSE(t.TheGame().GameActive);
+    EXPECT_FALSE(t.TheGame().Current.GameActive);
     EXPECT_FALSE(t.form->zurcknehmen1->IsEnabled());
     EXPECT_TRUE(t.form->Statistik1->Enabled);
     EXPECT_EQ(t.windows.log, c.dialogs);
@@ -442,18 +442,18 @@ TEST(WinBooking, EighthFamilyOfACountedGameWinsIt) {
     } else {
       EXPECT_EQ(t.TheGame().Stats.BestGames[1].Text, "alt");
     }
-    EXPECT_EQ(t.TheGame().MoveCount, 42);
+    EXPECT_EQ(t.TheGame().Current.MoveCount, 42);
   }
 }
 
 TEST(WinBooking, EighthFamilyOfAnUncountedGameIsNoWin) {
   LastFamily t;
-  t.TheGame().MoveCount = -1;
+  t.TheGame().Current.MoveCount = -1;
   DoubleClickCard(t, 1);
   EXPECT_EQ(t.T().FamiliesDone, 8);
   EXPECT_EQ(t.T().ColumnTop[1], 0);
   EXPECT_EQ(t.TheGame().Stats.Wins, 0);
-  EXPECT_TRUE(t.TheGame().GameActive);
+  EXPECT_TRUE(t.TheGame().Current.GameActive);
   EXPECT_TRUE(t.form->zurcknehmen1->IsEnabled());
   EXPECT_FALSE(t.form->Statistik1->Enabled);
   EXPECT_FALSE(t.form->Label2->Visible);
@@ -469,11 +469,11 @@ TEST(WinBooking, ACountOfZeroMovesIsCountedAndMinusOneIsNot) {
   for (int32_t moves : {0, -1}) {
     SCOPED_TRACE(moves);
     LastFamily t;
-    t.TheGame().MoveCount = moves;
+    t.TheGame().Current.MoveCount = moves;
     DoubleClickCard(t, 1);
     const bool won = moves == 0;
     EXPECT_EQ(t.TheGame().Stats.Wins, won ? 1 : 0);
-    EXPECT_EQ(t.TheGame().GameActive, !won);
+    EXPECT_EQ(t.TheGame().Current.GameActive, !won);
     EXPECT_EQ(t.TheGame().Stats.BestGames[1].Moves, won ? 0 : 1000);
     EXPECT_EQ(t.form->Label2->Visible, won);
   }
@@ -512,10 +512,10 @@ TEST(WinWholeGame, PlayedByPointerToTheBookedWin) {
   int moves = 0;
   auto move = [&](int32_t head, auto&& target) {
     ClickCard(t, head);
-    ASSERT_EQ(t.TheGame().SelectedCard, head);
+    ASSERT_EQ(t.TheGame().Taken.SelectedCard, head);
     target();
-    ASSERT_EQ(t.TheGame().SelectedCard, 0);
-    ASSERT_EQ(t.TheGame().MoveCount, ++moves);
+    ASSERT_EQ(t.TheGame().Taken.SelectedCard, 0);
+    ASSERT_EQ(t.TheGame().Current.MoveCount, ++moves);
   };
   auto top = [&](int32_t col) { return t.T().ColumnTop[col]; };
   // Crossed cards at the ends of columns a and b change places through the empty column 9.
@@ -558,13 +558,13 @@ TEST(WinWholeGame, PlayedByPointerToTheBookedWin) {
   ClickFoundationArea(t);
   DoubleClickCard(t, at(4, 7));
   ASSERT_EQ(t.T().FamiliesDone, 7);
-  ASSERT_TRUE(t.TheGame().GameActive);
+  ASSERT_TRUE(t.TheGame().Current.GameActive);
   DoubleClickCard(t, at(1, 8));
 
-  EXPECT_EQ(t.TheGame().MoveCount, 8);
+  EXPECT_EQ(t.TheGame().Current.MoveCount, 8);
   EXPECT_EQ(moves, 8);
   EXPECT_EQ(t.form->Zugzahllabel->Caption, "8");
-  EXPECT_FALSE(t.TheGame().GameActive);
+  EXPECT_FALSE(t.TheGame().Current.GameActive);
   EXPECT_EQ(t.TheGame().Stats.Wins, 1);
   EXPECT_EQ(t.TheGame().Stats.Losses, 0);
   EXPECT_EQ(t.form->Label2->Caption, "Geschafft!");

@@ -440,11 +440,11 @@ TEST_P(TableRoom, FitsRefusesAColumnWithoutRoom) {
   head->CardValue = FaceValue("h7");
   head->SetFace();
   Game& g = t.TheGame();
-  g.SelectedCard = tab.Grid[1][2];
-  g.RunRow = 1;
-  g.RunCol = 2;
-  g.RunLast = rc.runLast;
-  g.EmptyAllowed = true;
+  g.Taken.SelectedCard = tab.Grid[1][2];
+  g.Taken.RunRow = 1;
+  g.Taken.RunCol = 2;
+  g.Taken.RunLast = rc.runLast;
+  g.Taken.EmptyAllowed = true;
   tab.StashDepth = 0;
   if (rc.parked > 0) {
     tab.StashDepth = 1;
@@ -556,11 +556,11 @@ class RandomTable {
     const int card = tab.Grid[row][col];
     what << "press row " << row << " of " << col;
     g.Card1MouseDown(t.form->Cards[card], vcl::TMouseButton::mbLeft, vcl::ssLeft, 10, 10);
-    if (g.SelectedCard == 0) return what.str() + ", refused";
+    if (g.Taken.SelectedCard == 0) return what.str() + ", refused";
     what << ", " << tab.StashDepth << " parked";
     parkings_ += tab.StashDepth > 0;
     const bool dragged = Chance(10);
-    if (dragged) g.DragMoved = true;  // as the drag does once the run follows the pointer
+    if (dragged) g.Drag.DragMoved = true;  // as the drag does once the run follows the pointer
     t.form->MouseUp(0, 0, vcl::TMouseButton::mbLeft);
     if (dragged) return what.str() + ", dragged and let go";
     if (held) {
@@ -574,7 +574,7 @@ class RandomTable {
   std::string End() {
     Table& tab = t.T();
     Game& g = t.TheGame();
-    const int32_t moves = g.MoveCount;
+    const int32_t moves = g.Current.MoveCount;
     const bool parked = tab.StashDepth > 0;
     const int how = Pick(1, 100);
     std::string what;
@@ -602,19 +602,19 @@ class RandomTable {
       g.Platz1Click(t.form->Places[target]);
       what = ", then the place of column " + std::to_string(target);
     } else if (how <= 90) {
-      g.Card1MouseDown(t.form->Cards[g.SelectedCard], vcl::TMouseButton::mbLeft, vcl::ssLeft, 10, 10);
+      g.Card1MouseDown(t.form->Cards[g.Taken.SelectedCard], vcl::TMouseButton::mbLeft, vcl::ssLeft, 10, 10);
       what = ", then the head again";
     } else if (how <= 95) {
       g.KartenstapelClick(t.form->Kartenstapel);
       what = ", then the stock";
-    } else if (g.RunLast != 12) {
+    } else if (g.Taken.RunLast != 12) {
       g.FertigbereichClick(t.form->Fertigbereich);
       what = ", then the foundation";
     } else {
-      g.Card1MouseDown(t.form->Cards[g.SelectedCard], vcl::TMouseButton::mbLeft, vcl::ssLeft, 10, 10);
+      g.Card1MouseDown(t.form->Cards[g.Taken.SelectedCard], vcl::TMouseButton::mbLeft, vcl::ssLeft, 10, 10);
       what = ", then the head again";
     }
-    if (g.MoveCount != moves) {
+    if (g.Current.MoveCount != moves) {
       ++moves_;
       parkedMoves_ += parked;
       what += ", moved";
@@ -671,18 +671,20 @@ TEST(TableRandom, PlacementsKeepTheTableConsistent) {
 ::testing::AssertionResult HeldAsPromised(TestTable& t) {
   const Table& tab = t.T();
   const Game& g = t.TheGame();
-  if (g.SelectedCard != tab.Cell(g.RunRow, g.RunCol) || tab.Cell(g.RunRow + g.RunLast + 1, g.RunCol) != 0)
+  if (g.Taken.SelectedCard != tab.Cell(g.Taken.RunRow, g.Taken.RunCol) ||
+      tab.Cell(g.Taken.RunRow + g.Taken.RunLast + 1, g.Taken.RunCol) != 0)
     return ::testing::AssertionFailure() << "the selection is not the end of its column";
-  for (int i = 0; i <= g.RunLast; ++i) {
-    const TCard* card = t.form->Cards[tab.Cell(g.RunRow + i, g.RunCol)];
-    const TCard* head = t.form->Cards[g.SelectedCard];
+  for (int i = 0; i <= g.Taken.RunLast; ++i) {
+    const TCard* card = t.form->Cards[tab.Cell(g.Taken.RunRow + i, g.Taken.RunCol)];
+    const TCard* head = t.form->Cards[g.Taken.SelectedCard];
     if (!card->Marked || card->Suit != head->Suit || card->Rank != head->Rank - i)
       return ::testing::AssertionFailure() << "offset " << i << " of the selection";
   }
   std::vector<int> used(11, 0);
   for (int k = 1; k <= tab.StashDepth; ++k) {
     const StashEntry& e = tab.Stash[k];
-    if (++used[e.Col] > 1 || e.Col == g.RunCol) return ::testing::AssertionFailure() << "piece " << k << " shares";
+    if (++used[e.Col] > 1 || e.Col == g.Taken.RunCol)
+      return ::testing::AssertionFailure() << "piece " << k << " shares";
     for (int i = 0; i <= e.Count; ++i)
       if (tab.Cell(e.Row + i, e.Col) == 0 || t.form->Cards[tab.Cell(e.Row + i, e.Col)]->Marked)
         return ::testing::AssertionFailure() << "piece " << k << " at row " << e.Row + i;
@@ -711,7 +713,7 @@ TEST(TableRandom, ExtendedSelectionsKeepTheTableConsistent) {
         what += rt.End();
       }
       ASSERT_TRUE(Consistent(rt.t, rt.stock, false)) << where << what;
-      ASSERT_EQ(g.SelectedCard, 0) << where << what;
+      ASSERT_EQ(g.Taken.SelectedCard, 0) << where << what;
       ASSERT_EQ(rt.t.T().StashDepth, 0) << where << what;
       for (int n = 1; n <= 104; ++n) {
         ASSERT_FALSE(rt.t.form->Cards[n]->Marked) << where << what << ": card " << n;

@@ -106,7 +106,7 @@ TEST(TakeBack, EveryKindOfStepReturnsTheTableItCameFrom) {
          EXPECT_EQ(t.form->Cards[47]->Left, 16 + 88 * 6);
          EXPECT_EQ(t.form->Cards[47]->Top, 4 + 32 * 4);
          EXPECT_FALSE(t.form->zurcknehmen1->IsEnabled()) << "it was the only step";
-         EXPECT_EQ(t.TheGame().MoveCount, 1);
+         EXPECT_EQ(t.TheGame().Current.MoveCount, 1);
          EXPECT_EQ(t.form->Zugzahllabel->Caption, "1");
        }},
       {"a run selected when taking back is released first", [](TestTable& t) { t.Deal(17); },
@@ -114,7 +114,7 @@ TEST(TakeBack, EveryKindOfStepReturnsTheTableItCameFrom) {
          ClickCard(t, 37);
          ClickCard(t, 41);
          ClickCard(t, 44);  // a selection that the take-back releases
-         ASSERT_EQ(t.TheGame().SelectedCard, 44);
+         ASSERT_EQ(t.TheGame().Taken.SelectedCard, 44);
        },
        [](TestTable& t, const std::vector<std::string>&) { EXPECT_FALSE(t.form->Cards[44]->Marked); }},
       {"a deal that skipped three empty columns",
@@ -191,7 +191,7 @@ TEST(TakeBack, EveryKindOfStepReturnsTheTableItCameFrom) {
          EXPECT_TRUE(t.form->zurcknehmen1->IsEnabled()) << "two removals are left";
          // The Ace takes a press again: it is selected.
          ClickCard(t, 41);
-         EXPECT_EQ(t.TheGame().SelectedCard, 41);
+         EXPECT_EQ(t.TheGame().Taken.SelectedCard, 41);
        }},
   };
   for (const Case& c : cases) {
@@ -203,7 +203,7 @@ TEST(TakeBack, EveryKindOfStepReturnsTheTableItCameFrom) {
     c.step(t);
     ASSERT_EQ(StepCount(t.TheGame().Steps), steps + 1);
     const std::vector<std::string> afterStep = Everything(t);
-    const int32_t moves = t.TheGame().MoveCount;
+    const int32_t moves = t.TheGame().Current.MoveCount;
     const std::string label = t.form->Zugzahllabel->Caption;
     t.sound.played.clear();
     const std::string remark = t.form->Bemerkung->Caption;
@@ -211,7 +211,7 @@ TEST(TakeBack, EveryKindOfStepReturnsTheTableItCameFrom) {
     TakeBack(t);
     EXPECT_EQ(StepCount(t.TheGame().Steps), steps);
     EXPECT_EQ(Differences(before, Everything(t)), "");
-    EXPECT_EQ(t.TheGame().MoveCount, moves);
+    EXPECT_EQ(t.TheGame().Current.MoveCount, moves);
     EXPECT_EQ(t.form->Zugzahllabel->Caption, label);
     EXPECT_EQ(t.form->zurcknehmen1->IsEnabled(), steps > 0);
     EXPECT_TRUE(t.sound.played.empty()) << "no remark";
@@ -413,7 +413,7 @@ TEST(TakeBack, LongGamesGoBackStepByStepToTheirDeal) {
     }
     EXPECT_EQ(Differences(dealt, Everything(t)), "");
     EXPECT_FALSE(t.form->zurcknehmen1->IsEnabled());
-    EXPECT_GE(t.TheGame().MoveCount, moves) << "taking back never lowers the count";
+    EXPECT_GE(t.TheGame().Current.MoveCount, moves) << "taking back never lowers the count";
   }
 }
 

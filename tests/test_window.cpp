@@ -97,7 +97,7 @@ TEST_F(WindowFixture, DealAndMoveByTwoClicksAtCardPixels) {
 
   TCard* sprite = form->Cards[card];
   Click(sprite->Left + 35, sprite->Top + 60);
-  ASSERT_EQ(form->TheGame->SelectedCard, card);
+  ASSERT_EQ(form->TheGame->Taken.SelectedCard, card);
   // Drawn marked: only black and white remain.
   const QImage marked = Shot().copy(sprite->Left, sprite->Top, 71, 96);
   for (int y = 0; y < 96; y += 5)
@@ -108,11 +108,11 @@ TEST_F(WindowFixture, DealAndMoveByTwoClicksAtCardPixels) {
 
   TCard* onto = form->Cards[target];
   Click(onto->Left + 35, onto->Top + 60);
-  EXPECT_EQ(form->TheGame->SelectedCard, 0);
+  EXPECT_EQ(form->TheGame->Taken.SelectedCard, 0);
   EXPECT_EQ(t.CardPos[card], (CellPos{6, to}));
   EXPECT_EQ(sprite->Left, form->Geo.ColumnX(to));
   EXPECT_EQ(sprite->Top, form->Geo.RowY(6));
-  EXPECT_EQ(form->TheGame->MoveCount, 1);
+  EXPECT_EQ(form->TheGame->Current.MoveCount, 1);
   EXPECT_EQ(form->Zugzahllabel->Caption, "1");
   EXPECT_TRUE(Action("&zurücknehmen")->isEnabled());
   EXPECT_EQ(Shot().copy(sprite->Left, sprite->Top, 71, 96), Pixels(sprite));
@@ -133,7 +133,7 @@ TEST_F(WindowFixture, DealAndMoveByTwoClicksAtCardPixels) {
   EXPECT_TRUE(redo->isEnabled());
   QTest::keyClick(window, Qt::Key_F1, Qt::ShiftModifier);
   EXPECT_EQ(t.CardPos[card], (CellPos{6, to}));
-  EXPECT_EQ(form->TheGame->MoveCount, 2);
+  EXPECT_EQ(form->TheGame->Current.MoveCount, 2);
   EXPECT_FALSE(redo->isEnabled());
   EXPECT_EQ(Shot().copy(sprite->Left, sprite->Top, 71, 96), Pixels(sprite));
 }
@@ -222,7 +222,7 @@ TEST_F(WindowFixture, RunDraggedByTheMouseLandsOnAFittingColumn) {
 
   const QPoint press(form->Cards[head]->Left + 30, form->Cards[head]->Top + 12);
   QTest::mousePress(w, Qt::LeftButton, {}, at(press.x(), press.y()));
-  ASSERT_EQ(form->TheGame->SelectedCard, head);
+  ASSERT_EQ(form->TheGame->Taken.SelectedCard, head);
   EXPECT_EQ(QWidget::mouseGrabber(), Viewport()) << "the pending drag holds the mouse";
 
   // Steps of 40 pixels towards the Eight of column 2.
@@ -254,19 +254,19 @@ TEST_F(WindowFixture, RunDraggedByTheMouseLandsOnAFittingColumn) {
   EXPECT_EQ(t.CardPos[tail], (CellPos{7, 2}));
   EXPECT_EQ(form->Cards[head]->Left, form->Geo.ColumnX(2));
   EXPECT_EQ(form->Cards[tail]->Top, form->Geo.RowY(7));
-  EXPECT_EQ(form->TheGame->MoveCount, 1);
-  EXPECT_EQ(form->TheGame->SelectedCard, 0);
+  EXPECT_EQ(form->TheGame->Current.MoveCount, 1);
+  EXPECT_EQ(form->TheGame->Taken.SelectedCard, 0);
 
   // Dragged out of the window and let go there: the release still reaches the drag, and the run goes home.
   const QPoint again(form->Cards[head]->Left + 30, form->Cards[head]->Top + 12);
   QTest::mousePress(w, Qt::LeftButton, {}, at(again.x(), again.y()));
   QTest::mouseMove(w, at(again.x() + 200, again.y() + 200));
-  ASSERT_TRUE(form->TheGame->DragMoved);
+  ASSERT_TRUE(form->TheGame->Drag.DragMoved);
   const QPoint outside(window->width() + 50, window->height() + 50);
   QTest::mouseRelease(w, Qt::LeftButton, {}, outside);
   EXPECT_FALSE(form->Dragging());
   EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
-  EXPECT_EQ(form->TheGame->SelectedCard, 0);
+  EXPECT_EQ(form->TheGame->Taken.SelectedCard, 0);
   EXPECT_EQ(t.CardPos[head], (CellPos{6, 2}));
   EXPECT_EQ(form->Cards[head]->Top, form->Geo.RowY(6));
   EXPECT_EQ(sound.played.back(), "bell");
@@ -484,15 +484,15 @@ TEST(StatisticsWindow, BookedWinsAndLossesShowWithTheirColours) {
   // A loss, then wins of 120, 95 and 300 moves, the last two with a name typed in.
   deal(5);
   deal(6);
-  g.MoveCount = 120;
+  g.Current.MoveCount = 120;
   g.GameWon();
   form.nachnamenfragen->Click();
   windows.typedNames = {"Anna", "Bert"};
   deal(-17);
-  g.MoveCount = 95;
+  g.Current.MoveCount = 95;
   g.GameWon();
   deal(8);
-  g.MoveCount = 300;
+  g.Current.MoveCount = 300;
   g.GameWon();
   ASSERT_EQ(windows.shown, 3);
   EXPECT_EQ(g.Stats.Wins, 3);
@@ -567,7 +567,7 @@ TEST_F(WindowFixture, HintFromTheMenuSelectsTheNextRun) {
   EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
   ASSERT_TRUE(WaitFor([this] { return !form->Hints->Busy(); }, 60000));
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-  EXPECT_GT(form->TheGame->SelectedCard, 0);
+  EXPECT_GT(form->TheGame->Taken.SelectedCard, 0);
   EXPECT_EQ(form->Bemerkung->Caption.rfind("Tipp: auf Spalte ", 0), 0u) << form->Bemerkung->Caption;
 }
 
@@ -588,9 +588,9 @@ TEST_F(WindowFixture, APressCancelsARunningSearch) {
   EXPECT_FALSE(form->Hints->Busy());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   WaitFor([] { return false; }, 300);
-  EXPECT_EQ(form->TheGame->SelectedCard, 0);
+  EXPECT_EQ(form->TheGame->Taken.SelectedCard, 0);
   EXPECT_EQ(form->Bemerkung->Caption, remark) << "no hint arrived";
-  EXPECT_EQ(form->TheGame->MoveCount, 0);
+  EXPECT_EQ(form->TheGame->Current.MoveCount, 0);
 }
 
 }  // namespace
