@@ -85,6 +85,13 @@ float Score(const Board& b) {
          static_cast<float>(b.families) * kFamily;
 }
 
+// Whether step m only moves back the run that the step `last` moved: that leads to the table before `last`, which
+// a guided search has seen already, and is not worth a position of the budget.
+bool TakesBack(const Move& last, const Move& m) {
+  return last.kind == Step::Move && m.kind == Step::Move && last.count > 0 && m.count == last.count &&
+         m.from == last.to && m.to == last.from;
+}
+
 // The steps from the root of a search tree to node i; a node knows its parent (-1 at the root) and the move that
 // led to it.
 template <class Node>
@@ -167,6 +174,7 @@ class StagedSearch {
       MoveTo(b, at, nodes, i);
       GenerateMoves(b, p_, Breadth::Focused, moves_);
       for (Move m : moves_.moves) {
+        if (TakesBack(nodes[i].move, m)) continue;
         if (m.kind == Step::Deal) {
           Apply(b, m, p_);
           const float dealt = Score(b);
@@ -278,7 +286,9 @@ class BeamSearch {
       // look-ups: at millions of tables nearly every look-up misses the cache, and the misses of one table's
       // steps overlap this way instead of following one another.
       batch_.clear();
+      const Move last = nodes_[static_cast<size_t>(beam_.node[next_])].Unpacked();
       for (Move m : moves_.moves) {
+        if (TakesBack(last, m)) continue;
         Apply(b, m, p_);
         budget_.Spend();
         if (p_.Won(b)) {
