@@ -4,7 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -42,26 +45,57 @@ const std::vector<int32_t> kHardest = {-31782, -30841, -30497, -30285, -28514, -
                                        9754,   10024,  10750,  11190,  16325,  16532,  16830,  17412,  18011,  18098,
                                        18683,  21102,  23593,  24032,  24536,  24914,  25637,  26634,  30996,  32356};
 
-// Each deal is solved once at the default limit; the counters give how many were won, the median and the worst
-// processor seconds of one deal, and the peak memory of the process (MB, the most over all of its deals).
+// Each deal is solved once at the default limit, in a child process of its own, so that the peak memory is that of
+// one search as the hint or tarmelune-solve would run it, not the most the allocator kept over all of them. The
+// counters give how many were won, the median and the worst processor seconds of one deal, and the peak memory
+// (MB, resident) of the largest search.
+struct Outcome {
+  bool won = false;
+  double seconds = 0;
+  double peakMB = 0;
+};
+
+Outcome SolveInChild(int32_t n) {
+  int fds[2];
+  if (pipe(fds) != 0) std::abort();
+  const pid_t pid = fork();
+  if (pid < 0) std::abort();
+  if (pid == 0) {
+    close(fds[0]);
+    const Result r = Solve(DealProblem(n, {}), Limits{});
+    const double sent[2] = {r.verdict == Verdict::Winnable ? 1.0 : 0.0, r.seconds};
+    const bool ok = write(fds[1], sent, sizeof sent) == static_cast<ssize_t>(sizeof sent);
+    _exit(ok ? 0 : 1);
+  }
+  close(fds[1]);
+  double got[2] = {0, 0};
+  const bool ok = read(fds[0], got, sizeof got) == static_cast<ssize_t>(sizeof got);
+  close(fds[0]);
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  if (!ok || !WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
+  return Outcome{got[0] != 0, got[1], static_cast<double>(usage.ru_maxrss) / 1024.0};
+}
+
 void SolveAll(benchmark::State& state, const std::vector<int32_t>& numbers) {
   std::vector<double> seconds;
   int64_t won = 0;
+  double peak = 0;
   for (auto _ : state) {
     for (int32_t n : numbers) {
-      const Result r = Solve(DealProblem(n, {}), Limits{});
-      seconds.push_back(r.seconds);
-      won += r.verdict == Verdict::Winnable;
+      const Outcome o = SolveInChild(n);
+      seconds.push_back(o.seconds);
+      won += o.won;
+      peak = std::max(peak, o.peakMB);
     }
   }
   std::sort(seconds.begin(), seconds.end());
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
   state.counters["median_s"] = seconds[seconds.size() / 2];
   state.counters["worst_s"] = seconds.back();
   state.counters["won"] = static_cast<double>(won);
   state.counters["deals"] = static_cast<double>(seconds.size());
-  state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  state.counters["peak_MB"] = peak;
 }
 
 void BM_SolveHardDeals(benchmark::State& state) { SolveAll(state, kHard); }
