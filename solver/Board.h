@@ -80,7 +80,7 @@ Problem MakeProblem(const std::vector<std::vector<uint8_t>>& columns, const std:
 // order breaks costs (a card of the next rank but another suit less), long one-suit stretches earn (with the
 // square of their length), and cards beyond the fourteenth row cost.
 namespace disorder {
-constexpr int32_t kColumn = 100, kOtherSuit = 200, kBreak = 300, kStretch = 30, kLong = 200, kLongFrom = 14;
+constexpr int32_t kColumn = 100, kOtherSuit = 200, kBreak = 300, kStretch = 40, kLong = 200, kLongFrom = 14;
 }
 
 void PushCard(Board& b, int c, uint8_t face);

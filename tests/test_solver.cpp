@@ -137,17 +137,17 @@ void ExpectLineWinsInGame(const NumberCase& c, uint64_t nodes = kNodes) {
 
 TEST(SolverLines, WinWhenTheGamePlaysThem) {
   const std::vector<NumberCase> cases = {
-      {4, {}}, {17, {}}, {-1, {}}, {-32768, {}}, {32767, {}}, {2, {false, true}}, {5, {false, true}},
+      {4, {}}, {18, {}}, {-1, {}}, {-32768, {}}, {32767, {}}, {2, {false, true}}, {6, {false, true}},
   };
   for (const NumberCase& c : cases) ExpectLineWinsInGame(c);
 }
 
-// Deal 24032 is not won by the first exhaustive walk, the staged search's three turns and the first try of the
+// Deal -18455 is not won by the first exhaustive walk, the staged search's three turns and the first try of the
 // beam over the stock stages (1,812,500 positions between them and the walk's share); the beam's second try, with
 // values moved by a seed of its own, wins it within the next 1,062,500, and its line must win in the game.
 TEST(SolverLines, ALineOnlyTheBeamFoundWinsInTheGame) {
-  ASSERT_EQ(Solve(DealProblem(24032, {}), Limits{1812500, 0}).verdict, Verdict::Unknown);
-  ExpectLineWinsInGame({24032, {}}, 2875000);
+  ASSERT_EQ(Solve(DealProblem(-18455, {}), Limits{1812500, 0}).verdict, Verdict::Unknown);
+  ExpectLineWinsInGame({-18455, {}}, 2875000);
 }
 
 TEST(SolverLines, WithExtendedMovesWinWhenTheGamePlaysThem) {
@@ -299,7 +299,7 @@ TEST(SolverProof, ATableWhoseQueensCanNeverComeFreeIsLost) {
     EXPECT_EQ(QueensLocked(p.start, p), c.locked);
   }
   // Never on the way to a win: no table of these winning lines is called locked.
-  for (int32_t number : {4, 17, -1, -32768, 32767}) {
+  for (int32_t number : {4, 18, -1, -32768, 32767}) {
     const Problem p = DealProblem(number, {});
     const Result r = Solve(p, Limits{kNodes, 0});
     ASSERT_EQ(r.verdict, Verdict::Winnable) << number;
@@ -368,7 +368,7 @@ TEST(SolverVerdicts, UnknownWhenTheWorkRunsOut) {
 // A hard deal that the plain search does not win within 1,500,000 positions, but a varied one does, the same way
 // each time.
 TEST(SolverVerdicts, AVariedSearchFindsOtherLinesAndRepeatsThem) {
-  const Problem p = DealProblem(-17022, {});
+  const Problem p = DealProblem(-19771, {});
   Limits varied{1500000, 0};
   varied.vary = 3;
   EXPECT_EQ(Solve(p, Limits{1500000, 0}).verdict, Verdict::Unknown);
