@@ -23,7 +23,7 @@ struct Limits {
   // drawn: another search at a deal that the plain one does not win. The same seed gives the same search.
   uint32_t vary = 0;
 };
-// About 7 s of processor time on the machine the verdict table was made on: enough for all but three of the 50
+// About 7 s of processor time on the machine the verdict table was made on: enough for all but two of the 50
 // hardest wins of the table.
 constexpr uint64_t kDefaultNodes = 20'000'000;
 // Positions of the short exhaustive walk that Solve starts with.
