@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <malloc.h>
 #include <set>
 
 namespace vcl {
@@ -272,6 +273,9 @@ void FormView::MakePendingPictures() {
     PictureCache::MakeSized(pending_.back(), d);
     pending_.pop_back();
   }
+  // The pictures at the old size, and the drawing of the new ones, leave free pages between what is held; they go
+  // back to the system now rather than add up over the slices.
+  ::malloc_trim(0);
   if (!pending_.empty())
     pendingTimer_.start(0);
   else
