@@ -15,6 +15,7 @@
 #include <QStyleOptionButton>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <malloc.h>
 #include <set>
@@ -47,6 +48,37 @@ TShiftState ShiftOf(const QMouseEvent* e) {
   if (e->modifiers() & Qt::ControlModifier) s |= ssCtrl;
   if (e->modifiers() & Qt::AltModifier) s |= ssAlt;
   return s;
+}
+
+// Draws a part of a picture at a place. A picture of a byte a pixel is turned into 32-bit pixels here, and only
+// where the paint reaches: Qt's own drawing would turn the whole picture over for every card it draws.
+void DrawPicture(QPainter& p, QPoint at, const QImage& picture, const QRect& part) {
+  if (picture.format() != QImage::Format_Indexed8) {
+    p.drawImage(at, picture, part);
+    return;
+  }
+  QRect target(at, part.size());
+  const QRect clip = p.clipBoundingRect().toAlignedRect();
+  if (p.hasClipping()) target &= clip;
+  target &= QRect(at - part.topLeft(), picture.size());
+  if (target.isEmpty()) return;
+  static QImage scratch;
+  if (scratch.width() < target.width() || scratch.height() < target.height())
+    scratch = QImage(std::max(scratch.width(), target.width()), std::max(scratch.height(), target.height()),
+                     QImage::Format_RGB32);
+  const QList<QRgb> colours = picture.colorTable();
+  std::array<QRgb, 256> table{};
+  std::copy_n(colours.constData(), std::min<qsizetype>(colours.size(), 256), table.begin());
+  const QPoint from = target.topLeft() - at + part.topLeft();
+  const qsizetype inStride = picture.bytesPerLine();
+  const qsizetype outStride = scratch.bytesPerLine();
+  const uchar* in = picture.constBits() + from.y() * inStride + from.x();
+  uchar* out = scratch.bits();
+  for (int y = 0; y < target.height(); ++y, in += inStride, out += outStride) {
+    auto* row = reinterpret_cast<QRgb*>(out);
+    for (int x = 0; x < target.width(); ++x) row[x] = table[in[x]];
+  }
+  p.drawImage(target.topLeft(), scratch, QRect(QPoint(0, 0), target.size()));
 }
 
 void PaintControls(QPainter& p, const TContainer& container, int ox, int oy, const QRegion* area = nullptr);
@@ -122,7 +154,7 @@ void PaintControls(QPainter& p, const TContainer& container, int ox, int oy, con
     const QRect r(ox + c->Left, oy + c->Top, c->Width, c->Height);
     if (area ? !area->intersects(r) : !clip.isEmpty() && !clip.intersects(r)) continue;
     if (auto* img = dynamic_cast<const TImage*>(c))
-      p.drawImage(r.topLeft(), PictureCache::Pixels(img->Picture), QRect(0, 0, c->Width, c->Height));
+      DrawPicture(p, r.topLeft(), PictureCache::Pixels(img->Picture), QRect(0, 0, c->Width, c->Height));
     else
       PaintControl(p, c, r);
   }
@@ -162,7 +194,7 @@ void PaintAreaScaled(QPainter& p, const TForm& form, const QRegion& area, const 
       const QRect device(Round(c->Left * d + o.x()), Round(c->Top * d + o.y()), Round(c->Width * d),
                          Round(c->Height * d));
       if (const QImage* sized = PictureCache::Sized(img->Picture, d)) {
-        p.drawImage(device.topLeft(), *sized, QRect(QPoint(0, 0), device.size()));
+        DrawPicture(p, device.topLeft(), *sized, QRect(QPoint(0, 0), device.size()));
       } else {
         const QImage natural = PictureCache::Pixels(img->Picture);
         p.drawImage(device, natural, QRect(0, 0, c->Width, c->Height));
