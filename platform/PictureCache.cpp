@@ -49,51 +49,6 @@ DrawerSlot& TheDrawer() {
 
 int Px(int length, double scale) { return static_cast<int>(std::lround(length * scale)); }
 
-// A picture the program draws itself, in 8 bits a pixel: its 256 most frequent colours stay exact and each rarer one
-// (the in-between shades the smoothing of a drawing at an uneven size leaves along its edges, only on the court cards)
-// becomes the nearest of them. Pure black and pure red, the inks, are never a stand-in, so the mask of a marked card
-// whitens exactly the pixels drawn in its ink.
-QImage Palettised(const QImage& drawn) {
-  const QImage rgb = drawn.convertToFormat(QImage::Format_RGB32);
-  std::unordered_map<QRgb, int> count;
-  for (int y = 0; y < rgb.height(); ++y) {
-    const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-    for (int x = 0; x < rgb.width(); ++x) ++count[line[x] | 0xFF000000u];
-  }
-  if (count.size() <= 256) return rgb;
-  std::vector<std::pair<int, QRgb>> byCount;
-  byCount.reserve(count.size());
-  for (const auto& [colour, n] : count) byCount.emplace_back(-n, colour);
-  std::sort(byCount.begin(), byCount.end());
-  QList<QRgb> table;
-  std::unordered_map<QRgb, uchar> index;
-  for (int i = 0; i < 256; ++i) {
-    index.emplace(byCount[i].second, static_cast<uchar>(i));
-    table.push_back(byCount[i].second);
-  }
-  auto distance = [](QRgb a, QRgb b) {
-    const int r = qRed(a) - qRed(b), g = qGreen(a) - qGreen(b), bl = qBlue(a) - qBlue(b);
-    return r * r + g * g + bl * bl;
-  };
-  for (std::size_t i = 256; i < byCount.size(); ++i) {
-    const QRgb c = byCount[i].second;
-    int best = -1;
-    for (int k = 0; k < 256; ++k) {
-      if (table[k] == qRgb(0, 0, 0) || table[k] == qRgb(255, 0, 0)) continue;
-      if (best < 0 || distance(c, table[k]) < distance(c, table[best])) best = k;
-    }
-    index.emplace(c, static_cast<uchar>(best));
-  }
-  QImage out(rgb.size(), QImage::Format_Indexed8);
-  for (int y = 0; y < rgb.height(); ++y) {
-    const auto* from = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-    uchar* to = out.scanLine(y);
-    for (int x = 0; x < rgb.width(); ++x) to[x] = index.at(from[x] | 0xFF000000u);
-  }
-  out.setColorTable(table);
-  return out;
-}
-
 // A picture in 8 bits a pixel with its colour table where it has at most 256 colours (every picture of the own set
 // but the four Queens, and every mask), else in 32-bit RGB: the same pixels in a quarter of the memory, which is
 // what the card set costs the program beyond the toolkit.
@@ -123,6 +78,51 @@ QImage Compact(const QImage& picture) {
       }
       to[x] = lastIndex;
     }
+  }
+  out.setColorTable(table);
+  return out;
+}
+
+// A picture the program draws itself, in 8 bits a pixel: its 256 most frequent colours stay exact and each rarer one
+// (the in-between shades the smoothing of a drawing at an uneven size leaves along its edges, only on the court cards)
+// becomes the nearest of them. Pure black and pure red, the inks, are never a stand-in, so the mask of a marked card
+// whitens exactly the pixels drawn in its ink.
+QImage Palettised(const QImage& drawn) {
+  const QImage rgb = Compact(drawn);
+  if (rgb.isNull() || rgb.format() == QImage::Format_Indexed8) return rgb;
+  std::unordered_map<QRgb, int> count;
+  for (int y = 0; y < rgb.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+    for (int x = 0; x < rgb.width(); ++x) ++count[line[x] | 0xFF000000u];
+  }
+  std::vector<std::pair<int, QRgb>> byCount;
+  byCount.reserve(count.size());
+  for (const auto& [colour, n] : count) byCount.emplace_back(-n, colour);
+  std::sort(byCount.begin(), byCount.end());
+  QList<QRgb> table;
+  std::unordered_map<QRgb, uchar> index;
+  for (int i = 0; i < 256; ++i) {
+    index.emplace(byCount[i].second, static_cast<uchar>(i));
+    table.push_back(byCount[i].second);
+  }
+  auto distance = [](QRgb a, QRgb b) {
+    const int r = qRed(a) - qRed(b), g = qGreen(a) - qGreen(b), bl = qBlue(a) - qBlue(b);
+    return r * r + g * g + bl * bl;
+  };
+  for (std::size_t i = 256; i < byCount.size(); ++i) {
+    const QRgb c = byCount[i].second;
+    int best = -1;
+    for (int k = 0; k < 256; ++k) {
+      if (table[k] == qRgb(0, 0, 0) || table[k] == qRgb(255, 0, 0)) continue;
+      if (best < 0 || distance(c, table[k]) < distance(c, table[best])) best = k;
+    }
+    index.emplace(c, static_cast<uchar>(best));
+  }
+  QImage out(rgb.size(), QImage::Format_Indexed8);
+  for (int y = 0; y < rgb.height(); ++y) {
+    const auto* from = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+    uchar* to = out.scanLine(y);
+    for (int x = 0; x < rgb.width(); ++x) to[x] = index.at(from[x] | 0xFF000000u);
   }
   out.setColorTable(table);
   return out;

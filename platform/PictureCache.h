@@ -48,7 +48,7 @@ class PictureCache {
   // Whether the pixels of a file at its own size are held now. A file of the own set that the drawer makes exactly
   // is let go of once its picture is made at another size, and made by the drawer again when it is wanted.
   static bool Holds(const std::string& fileName);
-  static void Clear();     // forgets every picture; the directory stays
+  static void Clear();  // forgets every picture; the directory stays
 
   // Relative file names are read below this directory; the working directory while it is empty.
   static void SetDirectory(const std::string& dir);
