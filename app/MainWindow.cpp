@@ -7,6 +7,8 @@
 #include "platform/AccessibleForm.h"
 #include "platform/PictureCache.h"
 #include "platform/QtBoxes.h"
+#include "store/SaveFile.h"
+#include "store/SettingsFile.h"
 #include "tools/cardgen/CardSet.h"
 
 #include <QAction>
@@ -15,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -23,7 +26,7 @@
 #include <QStandardPaths>
 
 #include <cerrno>
-#include <sys/stat.h>
+#include <optional>
 
 GameNumberReply QtWindows::AskGameNumber(const GameNumberRequest& request) {
   TMisch& dialog = misch.Open(request);
@@ -66,20 +69,37 @@ QString WindowSettingsFile() {
   return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/tarmelune/tarmelune.conf";
 }
 
-bool WindowSettingsUsable() {
-  // stat, unlike open, does not wait on a pipe.
-  struct stat st {};
-  if (::stat(QFile::encodeName(WindowSettingsFile()).constData(), &st) != 0) return errno == ENOENT;
-  return S_ISREG(st.st_mode) && st.st_size <= MaxWindowSettingsSize;
+namespace {
+
+// The settings as the file holds them, read in one open that cannot wait (the name may be a pipe by the time it is
+// opened) and checked on what was opened: nothing when the file is there but no small plain file.
+std::optional<SettingsMap> ReadWindowSettings() {
+  int error = 0;
+  const std::optional<std::string> bytes = ReadWholeFile(QFile::encodeName(WindowSettingsFile()).toStdString(),
+                                                         static_cast<size_t>(MaxWindowSettingsSize), &error);
+  if (bytes) return ReadSettings(*bytes);
+  if (error == ENOENT) return SettingsMap{};
+  return std::nullopt;
 }
 
+}  // namespace
+
+bool WindowSettingsUsable() { return ReadWindowSettings().has_value(); }
+
 QVariant WindowSetting(const char* key, const QVariant& fallback) {
-  if (!WindowSettingsUsable()) return fallback;
-  return QSettings(WindowSettingsFile(), QSettings::NativeFormat).value(key, fallback);
+  const std::optional<SettingsMap> settings = ReadWindowSettings();
+  if (!settings) return fallback;
+  const auto it = settings->find(key);
+  return it == settings->end() ? fallback : QVariant(QString::fromStdString(it->second));
 }
 
 void SetWindowSetting(const char* key, const QVariant& value) {
-  if (WindowSettingsUsable()) QSettings(WindowSettingsFile(), QSettings::NativeFormat).setValue(key, value);
+  std::optional<SettingsMap> settings = ReadWindowSettings();
+  if (!settings) return;
+  (*settings)[key] = value.toString().toStdString();
+  const QString name = WindowSettingsFile();
+  // A setting that cannot be kept only costs the player the choice at the next start.
+  if (QDir().mkpath(QFileInfo(name).path())) ReplaceFile(QFile::encodeName(name).toStdString(), WriteSettings(*settings));
 }
 
 vcl::PictureCache::Drawer OwnCardDrawer() {

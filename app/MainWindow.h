@@ -10,7 +10,7 @@
 #include "platform/PictureCache.h"
 
 #include <QMainWindow>
-#include <QSettings>
+#include <QVariant>
 
 #include <map>
 #include <memory>

@@ -15,10 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -207,6 +210,30 @@ TEST(FitSettings, ASettingsFileThatIsNoSmallPlainFileIsLeftAlone) {
   }
   QFile::remove(name);
   EXPECT_TRUE(WindowSettingsUsable());
+}
+
+// The settings file swapped between a plain file and a pipe while it is read: no read ever waits on the pipe,
+// and each one gives either the file's setting or the default.
+TEST(FitSettings, ASettingsFileSwappedForAPipeNeverHoldsTheRead) {
+  const QString name = WindowSettingsFile();
+  QDir().mkpath(QFileInfo(name).path());
+  const std::string file = QFile::encodeName(name).toStdString();
+  const std::string plain = file + ".plain", pipe = file + ".pipe";
+  std::atomic<bool> done = false;
+  std::thread swapper([&] {
+    while (!done) {
+      std::ofstream(plain, std::ios::trunc) << "[General]\nTischAnsFensterAnpassen=true\n";
+      std::rename(plain.c_str(), file.c_str());
+      ::mkfifo(pipe.c_str(), 0600);
+      std::rename(pipe.c_str(), file.c_str());
+    }
+  });
+  // Until both have been seen many times: the plain file's setting, and the default where the pipe stood.
+  int ticked = 0, fallback = 0;
+  while (ticked < 200 || fallback < 200) ++(WindowSetting(FitToWindowKey, false).toBool() ? ticked : fallback);
+  done = true;
+  swapper.join();
+  for (const std::string& n : {file, plain, pipe}) std::remove(n.c_str());
 }
 
 // Where a card's left edge lies on the screen: the first column, scanning right from x0 on row y, that is not the

@@ -1,6 +1,7 @@
 // The save file: its elements and exact bytes, what a load takes over in each generation, the failure rules for
 // damaged and truncated files, safe replacement on disk, and the saves at close and from the menu.
 #include "store/SaveFile.h"
+#include "store/SettingsFile.h"
 #include "tests/TableOracle.h"
 #include "tests/TestSupport.h"
 
@@ -1134,6 +1135,30 @@ TEST_F(SaveFileTest, AGameSavedIntoTheProgramsOwnFileSurvivesTheClose) {
     next.form->FormClose();
   }
   EXPECT_EQ(ReadBytes("tarmelune.dat").size(), 136u);
+}
+
+// ---- the window's settings file ----
+
+// The text Qt's settings wrote before is read the same, and a setting written back keeps what the file held
+// besides it.
+TEST(SettingsFile, ReadsWhatQtsSettingsWroteAndKeepsTheRestWhenWritten) {
+  const struct {
+    const char* text;
+    SettingsMap read;
+  } cases[] = {
+      {"[General]\nTischAnsFensterAnpassen=true\n", {{"TischAnsFensterAnpassen", "true"}}},
+      {"[General]\r\n  a = 1 \r\n; kommentar\n#auch\nohne gleich\n=leer\n[Fenster]\nb=x=y\n[General]\nc=\n",
+       {{"a", "1"}, {"Fenster/b", "x=y"}, {"c", ""}}},
+      {"vor=jedem Abschnitt\n[kaputt\nd=2", {{"vor", "jedem Abschnitt"}, {"d", "2"}}},
+      {"", {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReadSettings(c.text), c.read) << c.text;
+    EXPECT_EQ(ReadSettings(WriteSettings(c.read)), c.read) << c.text;
+  }
+  SettingsMap kept = ReadSettings("[Fenster]\nb=1\n[General]\nTischAnsFensterAnpassen=false\n");
+  kept["TischAnsFensterAnpassen"] = "true";
+  EXPECT_EQ(WriteSettings(kept), "[General]\nTischAnsFensterAnpassen=true\n\n[Fenster]\nb=1\n");
 }
 
 }  // namespace
