@@ -190,7 +190,7 @@ class Game {
 
   // The save file. The program keeps its state between runs in this one, beside it in the working directory.
   static constexpr const char* AutoSaveFile = "tarmelune.dat";
-  // What a damaged game file is renamed to at start, before the close writes a new one.
+  // The name under which a damaged game file is kept at start, before the close writes a new one.
   static constexpr const char* DamagedSuffix = ".beschädigt";
   // A failed save says so with a remark and returns false, with the reason in error; a load reports nothing.
   bool SaveGame(const std::string& fileName, bool withGame, int* error = nullptr);
@@ -222,6 +222,9 @@ class Game {
   // A game the player saved by "&Speichern" into the program's own file while the option was unticked: the
   // close keeps it there instead of cutting the file to the statistics.
   std::shared_ptr<const SaveContent> keptGame_;
+  // The program's own file was damaged at start: the next save of it replaces the name in the data directory,
+  // not what a link there points to.
+  bool replaceOwnName_ = false;
   // The steps taken back that can be made again, the latest last, and whether one is being made again now.
   std::vector<core::Step> redo_;
   bool redoing_ = false;

@@ -12,6 +12,14 @@ namespace {
 const FileDialogRequest kSaveDialog1{"", "Tarmelune|*.dat", "dat", "tarmelune.dat", false};
 const FileDialogRequest kOpenDialog1{"Tarmelune laden", "Tarmelune|*.dat", "dat", "tarmelune.dat", true};
 
+// Whether two names stand for the same entry of a directory, links not followed.
+bool SameName(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  const std::filesystem::path x = std::filesystem::absolute(a, ec).lexically_normal();
+  const std::filesystem::path y = std::filesystem::absolute(b, ec).lexically_normal();
+  return !ec && x == y;
+}
+
 }  // namespace
 
 bool GameSectionValid(const SaveContent& f) {
@@ -76,7 +84,13 @@ SaveContent Game::Contents(bool withGame) const {
 }
 
 bool Game::WriteSave(const std::string& fileName, const SaveContent& f, bool withGame, int* error) {
-  if (ReplaceFile(fileName, WriteSaveFile(f, withGame), error)) return true;
+  // After a damaged start the program's own name gets a new file of its own; a link there is not followed to
+  // whatever it pointed to (another directory, a device).
+  const bool ownName = replaceOwnName_ && SameName(fileName, AutoSaveFile);
+  if (ReplaceFile(fileName, WriteSaveFile(f, withGame), error, !ownName)) {
+    if (ownName) replaceOwnName_ = false;
+    return true;
+  }
   Remark("Filefehler beim Speichern", RemarkSound::Refusal);
   return false;
 }
@@ -152,12 +166,15 @@ Game::LoadOutcome Game::LoadGame(const std::string& fileName, bool withStatistic
 std::vector<std::string> Game::StartLoad() {
   std::vector<std::string> notes;
   RemoveStaleTemporaries(".");
+  const bool damaged = LoadGame(AutoSaveFile, true) == LoadOutcome::Failed;
+  // A damaged file is replaced by name at the close, so the save goes into the data directory itself.
+  replaceOwnName_ = damaged;
   std::string dir;
-  if (const int error = WriteProbe(AutoSaveFile, dir)) {
+  if (const int error = WriteProbe(AutoSaveFile, dir, !damaged)) {
     notes.push_back("In das Verzeichnis " + dir + " kann nicht geschrieben werden. " + FileErrorText(error) +
                     "\n\nSpielstand und Statistik werden beim Beenden nicht gespeichert.");
   }
-  if (LoadGame(AutoSaveFile, true) == LoadOutcome::Failed) {
+  if (damaged) {
     std::string note = std::string("Die Datei ") + AutoSaveFile +
                        " ist beschädigt oder kann nicht gelesen werden. Übernommen wurde, was davon lesbar war.";
     // The close writes a new file; what the damaged one still holds is kept for the player under a name of its own.

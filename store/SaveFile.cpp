@@ -173,15 +173,22 @@ std::optional<std::string> ReadWholeFile(const std::string& fileName, size_t max
     if (error) *error = reason;
     return std::nullopt;
   };
-  // Opening a named pipe for reading waits for a writer, for ever and deaf to the signals that ask the program to
-  // end; without waiting, the pipe is opened at once and refused below like any other file that is not plain.
-  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return fail(errno);
-  // Only a plain file has an end: a device or a pipe chosen as a game could be read for ever. A file larger than
-  // any game is not read at all, however large it claims to be.
+  // Only a plain file has an end: a device or a pipe chosen as a game could be read for ever, and opening a device
+  // can do things of its own, so what is not plain is not even opened. A file larger than any game is not read at
+  // all, however large it claims to be.
+  const auto refused = [maxBytes](const struct stat& st) -> int {
+    if (!S_ISREG(st.st_mode)) return EINVAL;
+    return static_cast<uintmax_t>(st.st_size) > maxBytes ? EFBIG : 0;
+  };
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uintmax_t>(st.st_size) > maxBytes) {
-    const int reason = !S_ISREG(st.st_mode) ? EINVAL : EFBIG;
+  if (::stat(fileName.c_str(), &st) != 0) return fail(errno);
+  if (const int reason = refused(st)) return fail(reason);
+  // The name may have changed since: opened without waiting (a named pipe waits for a writer, for ever and deaf to
+  // the signals that ask the program to end), and what was opened is checked again.
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return fail(errno);
+  if (::fstat(fd, &st) != 0 || refused(st) != 0) {
+    const int reason = refused(st) != 0 ? refused(st) : EINVAL;
     ::close(fd);
     return fail(reason);
   }
@@ -220,10 +227,10 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// The permissions of the file being replaced, or those a newly created file gets.
+// The permissions of the plain file being replaced, or those a newly created file gets.
 mode_t ModeFor(const std::string& fileName) {
   struct stat st {};
-  if (::stat(fileName.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
+  if (::lstat(fileName.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return 0666 & ~mask;
@@ -252,8 +259,8 @@ std::filesystem::path FinalTarget(const std::filesystem::path& name) {
 
 }  // namespace
 
-bool ReplaceFile(const std::string& fileName, std::string_view bytes, int* error) {
-  const std::filesystem::path target = FinalTarget(fileName);
+bool ReplaceFile(const std::string& fileName, std::string_view bytes, int* error, bool throughLink) {
+  const std::filesystem::path target = throughLink ? FinalTarget(fileName) : std::filesystem::path(fileName);
   std::filesystem::path dir = target.parent_path();
   if (dir.empty()) dir = ".";
   std::string temp = (dir / (std::string(kTempPrefix) + "XXXXXX")).string();
@@ -306,8 +313,8 @@ int RemoveStaleTemporaries(const std::string& dir) {
   return removed;
 }
 
-int WriteProbe(const std::string& fileName, std::string& dir) {
-  std::filesystem::path where = FinalTarget(fileName).parent_path();
+int WriteProbe(const std::string& fileName, std::string& dir, bool throughLink) {
+  std::filesystem::path where = (throughLink ? FinalTarget(fileName) : std::filesystem::path(fileName)).parent_path();
   if (where.empty()) where = ".";
   std::error_code ec;
   const std::filesystem::path absolute = std::filesystem::absolute(where, ec);
@@ -322,34 +329,41 @@ int WriteProbe(const std::string& fileName, std::string& dir) {
 }
 
 std::optional<std::string> KeepAside(const std::string& fileName, std::string_view suffix, int* error) {
-  const std::filesystem::path target = FinalTarget(fileName);
+  const auto fail = [error](int reason) -> std::optional<std::string> {
+    if (error) *error = reason;
+    return std::nullopt;
+  };
+  // The name itself, whatever it is: a link is kept as the link, and what it points to stays where it is, as it is.
   struct stat st {};
-  if (::lstat(target.c_str(), &st) != 0) {
-    if (error) *error = errno;
-    return std::nullopt;
-  }
+  if (::lstat(fileName.c_str(), &st) != 0) return fail(errno);
   // A directory cannot be replaced by a save, so there is nothing to keep it from.
-  if (S_ISDIR(st.st_mode)) {
-    if (error) *error = EISDIR;
-    return std::nullopt;
-  }
-  const std::string base = target.string() + std::string(suffix);
+  if (S_ISDIR(st.st_mode)) return fail(EISDIR);
+  const std::string base = fileName + std::string(suffix);
+  // A second name for the same entry keeps the bytes while the name still holds them: should the new file never
+  // be written (a full disk), the next start finds the old one where it was. A file system without hard links
+  // gets the name moved instead, as nothing of it may be lost either way.
+  bool linked = true;
   for (int n = 1; n <= 999; ++n) {
     const std::string kept = n == 1 ? base : base + "." + std::to_string(n);
     // A new name only: an earlier kept file is never overwritten.
-    if (::renameat2(AT_FDCWD, target.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) == 0) return kept;
-    if (errno == EEXIST) continue;
-    if (errno != EINVAL && errno != ENOSYS) break;
-    // A file system without the no-replace rename: a second hard link fails just the same on an existing name.
-    if (::link(target.c_str(), kept.c_str()) == 0) {
-      ::unlink(target.c_str());
-      return kept;
+    const int done = linked ? ::linkat(AT_FDCWD, fileName.c_str(), AT_FDCWD, kept.c_str(), 0)
+                            : ::renameat2(AT_FDCWD, fileName.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE);
+    if (done == 0) return kept;
+    const int reason = errno;
+    if (reason == EEXIST) {
+      // Kept at an earlier start that could not write its new file: that one still holds these very bytes.
+      struct stat other {};
+      if (::lstat(kept.c_str(), &other) == 0 && other.st_dev == st.st_dev && other.st_ino == st.st_ino) return kept;
+      continue;
     }
-    if (errno == EEXIST) continue;
-    break;
+    if (linked && (reason == EPERM || reason == EOPNOTSUPP || reason == EMLINK || reason == EXDEV)) {
+      linked = false;
+      --n;
+      continue;
+    }
+    return fail(reason);
   }
-  if (error) *error = errno;
-  return std::nullopt;
+  return fail(EEXIST);
 }
 
 std::string FileErrorText(int error) {

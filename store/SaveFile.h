@@ -129,19 +129,22 @@ constexpr size_t MaxSaveFileSize = 1500 + 4 * 15 * MaxRecordText;
 std::optional<std::string> ReadWholeFile(const std::string& fileName, size_t maxBytes = MaxSaveFileSize,
                                          int* error = nullptr);
 // Writes the bytes to a temporary file beside fileName, flushes it to the disk and renames it over fileName, so
-// that the name always holds either the old file or the complete new one. A symbolic link stays a link: the file
-// it points to is replaced, in that file's directory. On any failure the temporary file is removed, the old file
-// is left as it was, the result is false and error, when given, receives the reason.
-bool ReplaceFile(const std::string& fileName, std::string_view bytes, int* error = nullptr);
+// that the name always holds either the old file or the complete new one. Through a link (throughLink), the link
+// stays a link and the file it points to is replaced, in that file's directory; otherwise the name itself is
+// replaced, whatever it is. On any failure the temporary file is removed, the old file is left as it was, the
+// result is false and error, when given, receives the reason.
+bool ReplaceFile(const std::string& fileName, std::string_view bytes, int* error = nullptr, bool throughLink = true);
 // Removes the temporary files that saves cut short by a kill left in dir; a save still running keeps its own.
 // Returns how many were removed.
 int RemoveStaleTemporaries(const std::string& dir);
-// Moves the file that fileName stands for (a link's target) to its own name followed by suffix, or by suffix and
-// ".2", ".3" and so on when that name is taken, so that no earlier kept file is overwritten. Returns the new name,
-// or nothing (error receives the reason) when there is nothing to keep, it is a directory, or the move failed.
+// Keeps the entry fileName (the name itself, a link as the link) under its own name followed by suffix, or by
+// suffix and ".2", ".3" and so on when that name is taken, so that no earlier kept file is overwritten. The entry
+// keeps its name too, until a save replaces it; one already kept under such a name is not kept twice. Returns the
+// kept name, or nothing (error receives the reason) when there is nothing to keep, it is a directory, or keeping
+// failed. Nothing a link points to is touched.
 std::optional<std::string> KeepAside(const std::string& fileName, std::string_view suffix, int* error = nullptr);
-// 0 when a file can be created where a save of fileName goes (the directory of a link's target), or the reason
-// why not; dir receives that directory.
-int WriteProbe(const std::string& fileName, std::string& dir);
+// 0 when a file can be created where a save of fileName goes (with throughLink, the directory of a link's
+// target), or the reason why not; dir receives that directory.
+int WriteProbe(const std::string& fileName, std::string& dir, bool throughLink = true);
 // A German sentence for an error number of the file functions above.
 std::string FileErrorText(int error);

@@ -1091,19 +1091,112 @@ TEST_F(SaveFileTest, StaleTemporaryFilesOfKilledSavesAreRemovedAtStart) {
             (std::vector<std::string>{".tarmelune-lauft", ".tarmelune-offen1", "set", "x.tarmelune-abcdef"}));
 }
 
+// What a directory holds, down to the bytes: each entry's name, kind, permissions and content (a link's target),
+// and the directory's own time of change.
+std::vector<std::string> Snapshot(const std::string& dir) {
+  std::vector<std::string> lines;
+  struct stat self {};
+  ::stat(dir.c_str(), &self);
+  lines.push_back("changed " + std::to_string(self.st_mtim.tv_sec) + "." + std::to_string(self.st_mtim.tv_nsec));
+  for (const std::string& name : DirEntries(dir)) {
+    const std::string path = dir + "/" + name;
+    struct stat st {};
+    ::lstat(path.c_str(), &st);
+    std::string line = name + " " + std::to_string(st.st_mode) + " " + std::to_string(st.st_ino);
+    if (S_ISREG(st.st_mode)) line += " " + ReadBytes(path);
+    if (S_ISLNK(st.st_mode)) line += " -> " + std::filesystem::read_symlink(path).string();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
 TEST_F(SaveFileTest, ASymlinkedFileStaysALinkAndItsTargetIsReplaced) {
   std::filesystem::create_directories("woanders/tief");
-  WriteBytes("woanders/tief/echt.dat", "alt");
+  WriteBytes("woanders/tief/echt.dat", WriteSaveFile(RichGame(), true));
   std::filesystem::create_symlink("woanders/tief/echt.dat", "tarmelune.dat");
   TestTable t;
+  EXPECT_TRUE(t.form->StartNotes.empty());
+  EXPECT_EQ(t.TheGame().Stats.Wins, 12);
   t.Deal(12);
   ASSERT_TRUE(t.TheGame().SaveGame("tarmelune.dat", true));
   EXPECT_TRUE(std::filesystem::is_symlink("tarmelune.dat"));
-  EXPECT_EQ(ReadBytes("woanders/tief/echt.dat").size(), 1500u);
-  // The damaged file it pointed to at start was kept beside it, where the link leads.
-  EXPECT_EQ(DirEntries("woanders/tief"), (std::vector<std::string>{"echt.dat", "echt.dat.beschädigt"}));
-  EXPECT_EQ(ReadBytes("woanders/tief/echt.dat.beschädigt"), "alt");
+  SaveContent written;
+  EXPECT_EQ(ReadSaveFile(ReadBytes("woanders/tief/echt.dat"), written).End, SaveEnd::Complete);
+  EXPECT_EQ(written.GameNumber, 12);
+  EXPECT_EQ(DirEntries("woanders/tief"), (std::vector<std::string>{"echt.dat"}));
   EXPECT_EQ(DirEntries("."), (std::vector<std::string>{"set", "tarmelune.dat", "woanders"}));
+}
+
+// A damaged game file that is a link is kept as the link, in the data directory, and the close writes a new file
+// under the program's own name there: what the link points to (a pipe, a file of someone else's in another
+// directory) is neither read nor written, moved or replaced, and its directory stays as it was.
+TEST_F(SaveFileTest, ADamagedLinkIsKeptAsTheLinkAndWhatItPointsToIsLeftAlone) {
+  const struct {
+    const char* what;
+    std::function<void()> make;
+  } cases[] = {
+      {"a pipe", [] { ASSERT_EQ(::mkfifo("woanders/pipe", 0600), 0); }},
+      {"a foreign text", [] { WriteBytes("woanders/echt.dat", "root:x:0:0:root:/root:/bin/bash\n"); }},
+      {"a damaged game", [] { WriteBytes("woanders/echt.dat", "kaputt"); }},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all("woanders");
+    std::filesystem::remove("tarmelune.dat.beschädigt");
+    std::filesystem::create_directory("woanders");
+    c.make();
+    const std::string target = "woanders/" + DirEntries("woanders").front();
+    std::filesystem::create_symlink(target, "tarmelune.dat");
+    const std::vector<std::string> before = Snapshot("woanders");
+    {
+      TestTable t;
+      ASSERT_EQ(t.form->StartNotes.size(), 1u) << c.what;
+      EXPECT_NE(t.form->StartNotes[0].find("bleibt als tarmelune.dat.beschädigt erhalten"), std::string::npos)
+          << c.what << ": " << t.form->StartNotes[0];
+      t.Deal(3);
+      t.form->FormClose();
+    }
+    EXPECT_EQ(Snapshot("woanders"), before) << c.what;
+    EXPECT_EQ(std::filesystem::read_symlink("tarmelune.dat.beschädigt"), target) << c.what;
+    EXPECT_FALSE(std::filesystem::is_symlink("tarmelune.dat")) << c.what;
+    SaveContent written;
+    EXPECT_NE(ReadSaveFile(ReadBytes("tarmelune.dat"), written).End, SaveEnd::Damaged) << c.what;
+    std::filesystem::remove("tarmelune.dat");
+  }
+}
+
+// The disk is full at the close after a damaged start: the damaged file still stands under the program's own name,
+// so the next start takes over what was readable of it once more, and keeps it under the same name as before.
+TEST_F(SaveFileTest, AFullDiskAfterADamagedStartKeepsTheReadableCountsWhereTheNextStartFindsThem) {
+  SaveContent file = RichGame();
+  file.Cards[50].Value = 53;
+  file.beimBeendenspeichern1 = false;
+  const std::string damaged = WriteSaveFile(file, true);
+  WriteBytes("tarmelune.dat", damaged);
+  ::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit full = saved;
+  full.rlim_cur = 10;
+  for (const bool diskFull : {true, true, false}) {
+    TestTable t;
+    ASSERT_EQ(t.form->StartNotes.size(), 1u) << diskFull;
+    EXPECT_NE(t.form->StartNotes[0].find("bleibt als tarmelune.dat.beschädigt erhalten"), std::string::npos)
+        << t.form->StartNotes[0];
+    EXPECT_EQ(t.TheGame().Stats.Wins, 12) << diskFull;
+    EXPECT_EQ(ReadBytes("tarmelune.dat"), damaged) << "the name still holds the damaged file until it is replaced";
+    if (diskFull) ::setrlimit(RLIMIT_FSIZE, &full);
+    const int error = t.TheGame().FormClose();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_EQ(error != 0, diskFull);
+    if (!diskFull) break;
+    EXPECT_EQ(ReadBytes("tarmelune.dat"), damaged);
+    EXPECT_EQ(DirEntries("."), (std::vector<std::string>{"set", "tarmelune.dat", "tarmelune.dat.beschädigt"}));
+  }
+  SaveContent written;
+  EXPECT_EQ(ReadSaveFile(ReadBytes("tarmelune.dat"), written).End, SaveEnd::StatisticsOnly);
+  EXPECT_EQ(written.Wins, 12);
+  EXPECT_EQ(ReadBytes("tarmelune.dat.beschädigt"), damaged);
+  EXPECT_EQ(DirEntries("."), (std::vector<std::string>{"set", "tarmelune.dat", "tarmelune.dat.beschädigt"}));
 }
 
 // A game the player saved into the program's own file is not cut away by a close with the option unticked.
