@@ -93,7 +93,9 @@ int main(int argc, char** argv) {
   // leaves. Until the window exists there is nothing to save.
   QtWindows windows;
   std::unique_ptr<Program> program;
-  const auto endFromOutside = [&program] {
+  bool ending = false;
+  const auto endFromOutside = [&program, &ending] {
+    ending = true;
     if (program) {
       program->form->FormClose(TTarmelune::CloseBy::Outside);
       program->window->close();
@@ -113,10 +115,11 @@ int main(int argc, char** argv) {
 
   // One game at a time on one game file: a second run would write its statistics over the first one's bookings,
   // whichever closes last. A second start says so and calls the running window forward instead.
-  SingleInstance instance(".tarmelune.lock");
+  SingleInstance instance(".");
   if (!instance.First()) {
     windows.InfoBox("Tarmelune läuft bereits.\n\nDas Fenster des laufenden Spiels wird nach vorn geholt.");
-    instance.Knock();
+    // The knock waits a second at most, and not at all once the program is asked to end.
+    if (!ending) instance.Knock(endSignals.PendingFd());
     return 0;
   }
 

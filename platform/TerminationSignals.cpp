@@ -40,6 +40,8 @@ TerminationSignals::TerminationSignals(std::function<void(int)> onSignal) : onSi
   for (int s : kSignals) ::sigaction(s, &action, nullptr);
 }
 
+int TerminationSignals::PendingFd() const { return pair_[1]; }
+
 TerminationSignals::~TerminationSignals() {
   for (int s : kSignals) ::signal(s, SIG_DFL);
   notifier_.reset();

@@ -15,6 +15,8 @@ class TerminationSignals {
   ~TerminationSignals();  // the signals end the program again
   TerminationSignals(const TerminationSignals&) = delete;
   TerminationSignals& operator=(const TerminationSignals&) = delete;
+  // Readable while a signal waits for the event loop: a wait outside the loop can end on it.
+  int PendingFd() const;
 
  private:
   std::function<void(int)> onSignal_;

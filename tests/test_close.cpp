@@ -13,15 +13,28 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
 std::string ReadBytes(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> DirEntries(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 int32_t LossesIn(const std::string& file) {
@@ -133,27 +146,129 @@ TEST(Closing, ASignalWhileABoxIsOpenEndsThroughTheClosePathAndReportsAFailedSave
 }
 
 // One run per data directory holds the lock; a later one finds it held and its knock reaches the first. Once the
-// first has ended, the lock is free again.
+// first has ended, the lock is free again. Nothing in the directory can take the lock away, and a knock goes
+// through whether the user has a runtime directory or not.
 TEST(Closing, OneRunPerDirectoryAndAKnockReachesIt) {
   ScratchDir dir;
-  int knocks = 0;
-  {
-    SingleInstance first(".tarmelune.lock");
-    ASSERT_TRUE(first.First());
-    first.OnKnock([&knocks] { ++knocks; });
-    std::filesystem::create_directory("anderswo");
-    SingleInstance elsewhere("anderswo/.tarmelune.lock");
-    EXPECT_TRUE(elsewhere.First()) << "another directory is another game";
-    SingleInstance second(".tarmelune.lock");
-    EXPECT_FALSE(second.First());
-    EXPECT_TRUE(second.Knock());
-    QElapsedTimer clock;
-    clock.start();
-    while (knocks == 0 && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_EQ(knocks, 1);
+  std::filesystem::create_directories("lauf");
+  ::chmod("lauf", 0700);
+  const std::string runtime = dir.Path() + "/lauf";
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    const char* runtimeDir;
+  } cases[] = {
+      {"nothing in the way", [] {}, nullptr},
+      {"a runtime directory", [] {}, runtime.c_str()},
+      {"a link where an older lock file lay", [] { std::filesystem::create_symlink("nirgends", ".tarmelune.lock"); },
+       nullptr},
+      {"a lock file without permissions",
+       [] {
+         std::ofstream(".tarmelune.lock");
+         ::chmod(".tarmelune.lock", 0);
+       },
+       nullptr},
+  };
+  const char* const own = std::getenv("XDG_RUNTIME_DIR");
+  const std::string ownRuntime = own ? own : "";
+  for (const auto& c : cases) {
+    std::filesystem::remove(".tarmelune.lock");
+    if (c.runtimeDir)
+      ::setenv("XDG_RUNTIME_DIR", c.runtimeDir, 1);
+    else
+      ::unsetenv("XDG_RUNTIME_DIR");
+    c.make();
+    int knocks = 0;
+    {
+      SingleInstance first(".");
+      ASSERT_TRUE(first.First()) << c.what;
+      first.OnKnock([&knocks] { ++knocks; });
+      std::filesystem::create_directory("anderswo");
+      SingleInstance elsewhere("anderswo");
+      EXPECT_TRUE(elsewhere.First()) << "another directory is another game";
+      SingleInstance second(".");
+      EXPECT_FALSE(second.First()) << c.what;
+      EXPECT_TRUE(second.Knock()) << c.what;
+      while (knocks == 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      EXPECT_EQ(knocks, 1) << c.what;
+    }
+    {
+      SingleInstance later(".");
+      EXPECT_TRUE(later.First()) << c.what;
+    }
+    EXPECT_TRUE(DirEntries("lauf").empty()) << c.what << ": the socket goes with the run";
   }
-  SingleInstance later(".tarmelune.lock");
-  EXPECT_TRUE(later.First());
+  if (own)
+    ::setenv("XDG_RUNTIME_DIR", ownRuntime.c_str(), 1);
+  else
+    ::unsetenv("XDG_RUNTIME_DIR");
+}
+
+// A first run that never answers (stopped, or a stranger holding the name) leaves every later knock waiting a
+// second at most; a knock asked to end stops waiting at once.
+TEST(Closing, AKnockThatIsNotAnsweredGivesUp) {
+  ScratchDir dir;
+  SingleInstance first(".");  // its event loop never runs: nothing takes the knocks from the queue
+  ASSERT_TRUE(first.First());
+  SingleInstance second(".");
+  int reached = 0;
+  for (int i = 0; i < 12; ++i) reached += second.Knock() ? 1 : 0;
+  EXPECT_LT(reached, 12) << "the queue never filled";
+  int cancel[2];
+  ASSERT_EQ(::pipe(cancel), 0);
+  ASSERT_EQ(::write(cancel[1], "x", 1), 1);
+  EXPECT_FALSE(second.Knock(cancel[0]));
+  ::close(cancel[0]);
+  ::close(cancel[1]);
+}
+
+// Only the player's own processes call the window forward: another user's knock is not heard.
+TEST(Closing, AnotherUsersKnockIsNotHeard) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to knock as another user";
+  ScratchDir dir;
+  int knocks = 0;
+  SingleInstance first(".");
+  ASSERT_TRUE(first.First());
+  first.OnKnock([&knocks] { ++knocks; });
+  SingleInstance second(".");
+  const pid_t stranger = ::fork();
+  ASSERT_GE(stranger, 0);
+  if (stranger == 0) {
+    const bool became = ::setgid(65534) == 0 && ::setuid(65534) == 0;
+    second.Knock();
+    ::_exit(became ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(stranger, &status, 0), stranger);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  // The stranger's knock waits in the queue; the event loop takes it.
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(knocks, 0) << "a stranger called the window forward";
+  ASSERT_TRUE(second.Knock());
+  while (knocks == 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_EQ(knocks, 1);
+}
+
+// A second start while the first run does not answer ends when asked to, its box included, and does not hang in
+// its knock afterwards.
+TEST(Closing, ASecondStartEndsOnASignalWhileTheFirstDoesNotAnswer) {
+  ScratchDir dir;
+  const std::filesystem::path data = std::filesystem::path(dir.Path()) / "xdg" / "tarmelune";
+  std::filesystem::create_directories(data);
+  SingleInstance first(data.string());  // a first run whose event loop never runs
+  ASSERT_TRUE(first.First());
+  SingleInstance filler(data.string());
+  while (filler.Knock()) {
+  }
+  QProcess second;
+  Launch(second, dir);
+  ASSERT_TRUE(second.waitForStarted(-1));
+  ASSERT_TRUE(Catching(second, SIGTERM));
+  ::kill(static_cast<pid_t>(second.processId()), SIGTERM);
+  ASSERT_TRUE(second.waitForFinished(-1));
+  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_FALSE(std::filesystem::exists(data / "tarmelune.dat")) << "the second start wrote the game file";
 }
 
 // Started a second time on the same data directory, the program leaves the game file to the running one: ended
