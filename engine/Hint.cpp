@@ -331,7 +331,7 @@ void Service::Show(const Answer& answer) {
   const Game::HintMark mark = game_.ShowHint(answer);
   if (answer.kind == Answer::TakeBack) {
     takeBacksShown_ = answer.takeBacks;
-    takeBacksAt_ = game_.Steps.HistoryCur;
+    takeBacksAt_ = game_.Steps.Changes();
   }
   if (mark.place != 0 && Point) Point(mark.place, mark.row);
 }
@@ -340,7 +340,7 @@ void Service::Hint() {
   Stop();
   if (!game_.Current.GameActive) return;
   // F2 again while the answer says to take steps back takes them, as many as it said.
-  if (takeBacksShown_ > 0 && takeBacksAt_ == game_.Steps.HistoryCur) {
+  if (takeBacksShown_ > 0 && takeBacksAt_ == game_.Steps.Changes()) {
     for (int i = 0; i < takeBacksShown_; ++i) game_.TakeBack();
   }
   takeBacksShown_ = 0;

@@ -135,9 +135,9 @@ class Service {
   void Show(const Answer& answer);
   Plan plan_;
   int32_t planNumber_ = 0;  // the game the plan belongs to
-  // The take-back answer on show, and the history's end it was given for: F2 again takes the steps back.
+  // The take-back answer on show, and the history it was given for: F2 again takes the steps back.
   int takeBacksShown_ = 0;
-  const void* takeBacksAt_ = nullptr;
+  uint64_t takeBacksAt_ = 0;
   bool toldNotCounted_ = false;
   int searches_ = 0;
 };

@@ -20,11 +20,13 @@ void History::RecordMove(const core::Step& step) {
   tail->Prev = HistoryCur;
   HistoryCur->Next = tail;
   HistoryCur = tail;
+  ++changes_;
 }
 
 void History::ClearHistory() {
   FreeAll();
   HistoryFirst = HistoryCur = new HistoryNode;
+  ++changes_;
 }
 
 std::optional<HistoryNode> History::TakeBack() {
@@ -34,6 +36,7 @@ std::optional<HistoryNode> History::TakeBack() {
   delete HistoryCur;
   last->Next = nullptr;
   HistoryCur = last;
+  ++changes_;
   step.Prev = step.Next = nullptr;
   return step;
 }

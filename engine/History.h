@@ -3,6 +3,7 @@
 
 #include "core/Step.h"
 
+#include <cstdint>
 #include <optional>
 
 struct HistoryNode {
@@ -24,9 +25,13 @@ class History {
   void RecordMove(const core::Step& step);
   void ClearHistory();
   bool Empty() const { return HistoryFirst == HistoryCur; }
+  // Counts every change of the history: equal counts mean the same history. A node's address cannot tell that, as
+  // a step taken back frees its node and the next step recorded may get the same memory.
+  uint64_t Changes() const { return changes_; }
   // Removes the latest recorded step and returns it as a value; an empty history stays as it is and gives nothing.
   std::optional<HistoryNode> TakeBack();
 
  private:
   void FreeAll();
+  uint64_t changes_ = 0;
 };

@@ -606,6 +606,29 @@ TEST(History, TakeBackReturnsTheLatestStepUntilEmpty) {
   EXPECT_EQ(Steps(h), (std::vector<Step>{{61, 0, 0}}));
 }
 
+// Every change of the history tells itself apart from the history before, also where a step taken back and another
+// recorded in its place leave the end of the list at the same address, which a freed node's memory allows.
+TEST(History, EveryChangeIsToldApart) {
+  History h;
+  std::vector<uint64_t> seen = {h.Changes()};
+  const auto changed = [&h, &seen] {
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), h.Changes()), 0);
+    seen.push_back(h.Changes());
+  };
+  h.RecordMove(core::Step::Recorded(51, 0, 0, 0));
+  changed();
+  h.RecordMove(core::Step::Recorded(37, 7, 1, 0));
+  changed();
+  h.TakeBack();
+  changed();
+  h.RecordMove(core::Step::Recorded(37, 7, 2, 0));
+  changed();
+  h.ClearHistory();
+  changed();
+  h.TakeBack();  // nothing to take back: nothing changed
+  EXPECT_EQ(h.Changes(), seen.back());
+}
+
 // A move of a run records its head, source and target; it is counted only while the count is not negative.
 TEST(History, RunMoveIsRecordedAndCounted) {
   struct Case {

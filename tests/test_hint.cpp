@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,50 @@ TEST(Hint, FromALostTableCountsTheTakeBacks) {
   t.TheGame().ShowHint(hint::Answer{});
   EXPECT_EQ(t.form->Bemerkung->Caption, "Kein Tipp gefunden");
   EXPECT_TRUE(t.sound.played.empty()) << "hints are silent";
+}
+
+// Answers as given, whatever the table: the service's handling of them, apart from the search.
+struct CannedRunner : hint::Runner {
+  hint::Answer answer;
+  void Run(Job, Done done) override { done(answer); }
+  void Cancel() override {}
+};
+
+int HistoryLength(const Game& g) {
+  int n = 0;
+  for (const HistoryNode* node = g.Steps.HistoryFirst; node != g.Steps.HistoryCur; node = node->Next) ++n;
+  return n;
+}
+
+// F2 again takes back the steps that a take-back answer named, but only while the history is the one the answer
+// was given for: k steps taken back and k others made in their place leave the answer standing no more, even when
+// the new steps' records land where the old ones' lay in memory.
+TEST(Hint, TakingBackAgainOnlyWhileTheAnswerStands) {
+  for (int k = 0; k <= 4; ++k) {
+    for (uint32_t seed = 1; seed <= (k == 0 ? 1u : 10u); ++seed) {
+      SCOPED_TRACE("k " + std::to_string(k) + ", seed " + std::to_string(seed));
+      TestTable t;
+      t.Deal(17);
+      CannedRunner runner;
+      runner.answer.kind = hint::Answer::TakeBack;
+      runner.answer.takeBacks = 2;
+      t.form->Hints->SetRunner(&runner);
+      uint32_t walk = seed;
+      for (int i = 0; i < 6; ++i) {
+        const std::optional<core::Step> s = RandomLegalStep(t.TheGame(), walk);
+        ASSERT_TRUE(s && t.TheGame().MakeStep(*s));
+      }
+      t.form->Tipp1->Click();
+      ASSERT_EQ(t.form->Bemerkung->Caption, "Von hier aus nicht zu gewinnen: 2 Züge zurücknehmen");
+      for (int i = 0; i < k; ++i) t.TheGame().TakeBack();
+      for (int i = 0; i < k; ++i) {
+        const std::optional<core::Step> s = RandomLegalStep(t.TheGame(), walk);
+        ASSERT_TRUE(s && t.TheGame().MakeStep(*s));
+      }
+      t.form->Tipp1->Click();
+      EXPECT_EQ(HistoryLength(t.TheGame()), k == 0 ? 4 : 6);
+    }
+  }
 }
 
 // The tables before the recorded steps are those that taking the steps back gives, for moves (extended ones
