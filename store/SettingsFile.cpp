@@ -19,6 +19,7 @@ std::string_view Trimmed(std::string_view s) {
 SettingsMap ReadSettings(std::string_view bytes) {
   SettingsMap settings;
   std::string section;  // empty: [General], or no section yet
+  bool skipping = false;  // in a section whose name holds a '/'
   while (!bytes.empty()) {
     const size_t end = bytes.find('\n');
     const std::string_view line = Trimmed(bytes.substr(0, end));
@@ -26,13 +27,15 @@ SettingsMap ReadSettings(std::string_view bytes) {
     if (line.empty() || line.front() == ';' || line.front() == '#') continue;
     if (line.front() == '[' && line.back() == ']' && line.size() >= 2) {
       const std::string_view name = Trimmed(line.substr(1, line.size() - 2));
+      // A '/' in a name would stand for a section of its own: no such section is one the program writes.
+      skipping = name.find('/') != std::string_view::npos;
       section = name == kGeneral ? std::string() : std::string(name) + "/";
       continue;
     }
+    if (skipping) continue;
     const size_t equals = line.find('=');
     if (equals == std::string_view::npos) continue;
     const std::string_view key = Trimmed(line.substr(0, equals));
-    // A '/' in a name would stand for a section of its own: such a key is none the program writes.
     if (key.empty() || key.find('/') != std::string_view::npos) continue;
     settings[section + std::string(key)] = std::string(Trimmed(line.substr(equals + 1)));
   }

@@ -10,8 +10,8 @@
 // stands after the '=', without the blanks around it.
 using SettingsMap = std::map<std::string, std::string>;
 
-// Takes whatever lines it understands and passes over the rest (comments, lines without '=', keys that are empty
-// or hold a '/').
+// Takes whatever lines it understands and passes over the rest (comments, lines without '=', keys that are empty,
+// and sections and keys whose names hold a '/', which would stand for a section of their own).
 SettingsMap ReadSettings(std::string_view bytes);
 // The [General] section first, then the others in order of their names; what ReadSettings reads back as the same.
 std::string WriteSettings(const SettingsMap& settings);
