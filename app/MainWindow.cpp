@@ -24,6 +24,7 @@
 #include <QPixmap>
 #include <QSpacerItem>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <cerrno>
 #include <optional>
@@ -125,10 +126,7 @@ MainWindow::MainWindow(TTarmelune& form, IWindows& windows) : form_(form) {
   view_->AfterEvent = [this] { Sync(); };
   view_->ReportError = [&windows](const std::string& text) { windows.ShowError(text); };
   form.CloseRequested = [this] { close(); };
-  form.AfterSolver = [this] {
-    Sync();
-    view_->Refresh();
-  };
+  form.AfterSolver = [this] { Sync(); };
   qApp->installEventFilter(this);
   view_->TableArea = [&form] { return QSize(form.Geo.TableWidth(), form.Geo.TableHeight()); };
   form.anpassen1->Checked = WindowSetting(FitToWindowKey, false).toBool();
@@ -157,16 +155,14 @@ void MainWindow::AddMenu(QMenu* menu, vcl::TMenuItem& parentItem) {
     a->setCheckable(item->Name == "erweitert" || item->Name == "auchaufLeer" || item->Name == "beimBeendenspeichern1" ||
                     item->Name == "engeAuslage1" || item->Name == "nachnamenfragen" || item->Name == "anpassen1");
     connect(a, &QAction::triggered, this, [this, item] {
-      // A menu choice ends a drag that is still pending, as a lost mouse capture would.
-      form_.CancelDrag();
-      if (item != form_.Tipp1 && item != form_.Lsungvorspielen1) form_.Hints->Stop();
-      form_.InputArrived();
-      try {
+      view_->Run([this, item] {
+        // A menu choice ends a drag that is still pending, as a lost mouse capture would.
+        form_.CancelDrag();
+        if (item != form_.Tipp1 && item != form_.Lsungvorspielen1) form_.Hints->Stop();
+        form_.InputArrived();
         item->Click();
-      } catch (const vcl::EFOpenError& e) {
-        if (view_->ReportError) view_->ReportError(e.what());
-      }
-      Sync();
+      });
+      // A choice may change the layout or the scale: the whole table is drawn again.
       view_->Refresh();
     });
     actions_[item] = a;
@@ -189,7 +185,11 @@ void MainWindow::closeEvent(QCloseEvent* e) {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type t = event->type();
-  if ((t == QEvent::MouseButtonPress || t == QEvent::KeyPress) && form_.Hints->Busy()) form_.Hints->Stop();
+  if ((t == QEvent::MouseButtonPress || t == QEvent::KeyPress) && form_.Hints->Busy()) {
+    view_->Run([this] { form_.StopHintsForInput(); });
+    // Posted: it runs once the stopping input has gone wherever it goes.
+    QTimer::singleShot(0, this, [this] { form_.InputHandled(); });
+  }
   return QMainWindow::eventFilter(watched, event);
 }
 
@@ -207,14 +207,18 @@ Program::Program(IWindows& windows, IClock& clock, ISound& sound) {
   // The program's own set is drawn anew at the size it shows at; a player's own set is scaled.
   if (IsOwnCardSet(vcl::PictureCache::Directory())) vcl::PictureCache::SetDrawer(OwnCardDrawer());
   form = std::make_unique<TTarmelune>(windows, clock, sound);
-  timer = std::make_unique<vcl::QtTimerBackend>(form->Timer1, [this] {
-    if (window) window->View()->Refresh();
-  });
+  // The timers' ticks and the solver's answers change the table as a press does, and go the same way in.
+  const auto throughTheView = [this](const std::function<void()>& change) {
+    if (window)
+      window->View()->Run(change);
+    else
+      change();
+  };
+  timer = std::make_unique<vcl::QtTimerBackend>(form->Timer1, throughTheView);
   form->Timer1.SetBackend(timer.get());
-  playTimer = std::make_unique<vcl::QtTimerBackend>(form->PlayTimer, [this] {
-    if (window) window->Sync(), window->View()->Refresh();
-  });
+  playTimer = std::make_unique<vcl::QtTimerBackend>(form->PlayTimer, throughTheView);
   form->PlayTimer.SetBackend(playTimer.get());
+  solver.Deliver = throughTheView;
   form->SetSolverRunner(&solver);
   form->FormCreate();
   window = std::make_unique<MainWindow>(*form, windows);

@@ -45,7 +45,10 @@ void QtSolverRunner::Finished(const std::shared_ptr<Task>& task, const hint::Ans
   current_.reset();
   if (busyCursor_) QApplication::restoreOverrideCursor();
   busyCursor_ = false;
-  done(answer);
+  if (Deliver)
+    Deliver([&] { done(answer); });
+  else
+    done(answer);
 }
 
 void QtSolverRunner::Reap() {

@@ -7,6 +7,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -19,6 +20,8 @@ class QtSolverRunner : public QObject, public hint::Runner {
   void Run(Job job, Done done) override;
   // The running search stops soon; its answer is dropped.
   void Cancel() override;
+  // Hands an answer to the game (given as the call that does it) on the window's thread; without it, at once.
+  std::function<void(const std::function<void()>& answer)> Deliver;
 
  private:
   struct Task {

@@ -384,9 +384,13 @@ void TTarmelune::Remark(const std::string& text, RemarkSound sound) {
 }
 
 void TTarmelune::InputArrived() {
-  if (!wordsStay_) return;
+  if (!wordsStay_ || wordsOutlastInput_) return;
   wordsStay_ = false;
   Bemerkung->SetCaption("");
+}
+
+void TTarmelune::StopHintsForInput() {
+  if (Hints->Stop()) wordsOutlastInput_ = true;
 }
 
 void TTarmelune::Timer1Timer(vcl::TControl*) {

@@ -65,6 +65,11 @@ class TTarmelune : public vcl::TForm {
   void Remark(const std::string& text, RemarkSound sound);
   // A press, a key or a menu choice: the words of a hint, which stay until then, go.
   void InputArrived();
+  // An input, on its way to the table, stops the solver's search or its playing out: the words the stop shows
+  // (that the game no longer counts) outlast that very input and go with the next one, once InputHandled says
+  // that the stopping input is through.
+  void StopHintsForInput();
+  void InputHandled() { wordsOutlastInput_ = false; }
   void Timer1Timer(vcl::TControl* Sender);
   void anpassen1Click(vcl::TControl* Sender);
   void Hilfe1Click(vcl::TControl* Sender);
@@ -111,4 +116,5 @@ class TTarmelune : public vcl::TForm {
   hint::Runner* runner_ = &inlineRunner_;
   bool closed_ = false;
   bool wordsStay_ = false;
+  bool wordsOutlastInput_ = false;
 };

@@ -397,7 +397,7 @@ void Service::Tick() {
   }
 }
 
-void Service::Stop() {
+bool Service::Stop() {
   if (state_ == State::Searching) runner_->Cancel();
   const bool stoppedPlaying = state_ == State::Playing;
   state_ = State::Idle;
@@ -406,7 +406,9 @@ void Service::Stop() {
   if (stoppedPlaying && !toldNotCounted_ && game_.Current.GameActive) {
     toldNotCounted_ = true;
     game_.ShowNotCounted();
+    return true;
   }
+  return false;
 }
 
 }  // namespace hint

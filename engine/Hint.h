@@ -87,8 +87,9 @@ class Service {
   void Hint();
   void PlayOut();
   void Tick();  // the play timer ran
-  // Any press, key or other menu choice: a search still running is dropped and a playing out stops.
-  void Stop();
+  // Any press, key or other menu choice: a search still running is dropped and a playing out stops. True when
+  // the stop has told the player that the game no longer counts.
+  bool Stop();
   bool Busy() const { return state_ != State::Idle; }
   // The answer of the latest search that was not stopped.
   const Answer& LastAnswer() const { return lastAnswer_; }

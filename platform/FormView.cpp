@@ -316,6 +316,21 @@ void FormView::MakePendingPictures() {
 
 template <class F>
 void FormView::Dispatch(F&& f) {
+  if (dispatching_) {
+    try {
+      f();
+    } catch (const EFOpenError& e) {
+      if (ReportError) ReportError(e.what());
+    }
+    if (AfterEvent) AfterEvent();
+    viewport()->update();
+    return;
+  }
+  dispatching_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{dispatching_};
   repaint_.Take();
   const QRect cursorBefore = CursorRect();
   try {
@@ -342,6 +357,8 @@ void FormView::Dispatch(F&& f) {
     viewport()->update(ToWidget(*dirty));
   NotifyAccessibility(*this);
 }
+
+void FormView::Run(const std::function<void()>& change) { Dispatch(change); }
 
 QRect FormView::CursorRect() const {
   if (!form_.CursorFrame) return {};
@@ -527,10 +544,13 @@ void FormView::scrollContentsBy(int, int) {
   viewport()->update();
 }
 
-QtTimerBackend::QtTimerBackend(TTimer& timer, std::function<void()> afterTick) {
-  QObject::connect(&qt_, &QTimer::timeout, [&timer, afterTick] {
-    timer.Tick();
-    if (afterTick) afterTick();
+QtTimerBackend::QtTimerBackend(TTimer& timer, Around around) {
+  QObject::connect(&qt_, &QTimer::timeout, [&timer, around] {
+    const std::function<void()> tick = [&timer] { timer.Tick(); };
+    if (around)
+      around(tick);
+    else
+      tick();
   });
 }
 

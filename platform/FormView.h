@@ -49,6 +49,9 @@ class FormView : public QAbstractScrollArea {
   std::function<void(const std::string&)> ReportError;
 
   void Refresh();  // repaint and recompute the scale and the scroll ranges
+  // Makes a change of the model that came from elsewhere (a menu choice, a timer, the solver's answer) the way an
+  // event of the view's own is made: the same repaint, the ring scrolled into view, the screen readers told.
+  void Run(const std::function<void()>& change);
 
   // Ticked, the table is drawn scaled to fill the widget with its aspect kept; TableArea gives the model's area to
   // fit, in model pixels (the form's client size when unset). Pointer input is mapped back to model pixels.
@@ -94,6 +97,8 @@ class FormView : public QAbstractScrollArea {
 
   TForm& form_;
   RepaintTracker repaint_{form_};
+  // A change is being made: one that comes meanwhile (a timer while a box of the change is open) is drawn whole.
+  bool dispatching_ = false;
   bool fit_ = false;
   ViewScale scale_;
   std::vector<TPicture> pending_;
@@ -106,7 +111,9 @@ class FormView : public QAbstractScrollArea {
 // Binds a timer model to a Qt timer.
 class QtTimerBackend : public ITimerBackend {
  public:
-  explicit QtTimerBackend(TTimer& timer, std::function<void()> afterTick);
+  // Each tick runs inside `around` (given the tick itself), or on its own without it.
+  using Around = std::function<void(const std::function<void()>& tick)>;
+  explicit QtTimerBackend(TTimer& timer, Around around);
   void Start(int intervalMs) override { qt_.start(intervalMs); }
   void Stop() override { qt_.stop(); }
 

@@ -6,11 +6,13 @@
 #include "tests/WindowSupport.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -136,6 +138,70 @@ TEST_F(KeyboardFixture, ScreenReadersReadTheTableAndFollowTheCursor) {
   EXPECT_EQ(last->state().selected, form->Cards[form->Tab.ColumnTop[1]]->Marked);
   EXPECT_EQ(table->child(13)->text(QAccessible::Name).toStdString(), form->Bemerkung->Caption);
   vcl::ListenToAccessibility(nullptr);
+}
+
+// The menu's action of an item, found by its caption, as a click in the menu or its shortcut triggers it.
+QAction* MenuAction(QWidget* window, const QString& caption) {
+  for (QAction* a : window->findChildren<QAction*>())
+    if (a->text() == caption) return a;
+  return nullptr;
+}
+
+// Whatever moves the ring, a key or the solver's answer to a menu choice, the view follows it: in a window far
+// smaller than the table, F2 brings the ring it sets into view from either end of the table.
+struct SmallWindowFixture : ProgramFixture {};
+
+TEST_F(SmallWindowFixture, TheHintBringsItsRingIntoView) {
+  ProgramFixture& p = *this;
+  p.StartProgram(QSize(420, 300));
+  p.windows.ConfirmGame(17);
+  p.form->TheGame->Mische();
+  p.form->Hints->Seconds = 0;
+  p.form->Hints->Nodes = 2'000'000;
+  QAction* tipp = MenuAction(p.window, "&Tipp");
+  ASSERT_NE(tipp, nullptr);
+  for (const Qt::Key column : {Qt::Key_0, Qt::Key_1}) {
+    QTest::keyClick(p.window->View(), column);
+    tipp->trigger();
+    while (p.form->Hints->Busy()) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(p.form->Hints->LastAnswer().kind, hint::Answer::Line);
+    const vcl::TFrame ring = p.form->CursorFrame();
+    ASSERT_FALSE(ring.Empty());
+    EXPECT_GE(ring.Left, 0) << column;
+    EXPECT_LE(ring.Left + ring.Width, p.Viewport()->width()) << column;
+    EXPECT_GE(ring.Top, 0) << column;
+    EXPECT_LE(ring.Top + ring.Height, p.Viewport()->height()) << column;
+  }
+}
+
+// A playing out stopped by an input says that the game no longer counts, and the words stay past that input (a
+// click on the table, Escape, Shift) until the next one.
+TEST_F(KeyboardFixture, AStoppedPlayOutSaysSoUntilTheNextInput) {
+  const std::string words = "Vorgespielt: dieses Spiel zählt weder als gewonnen noch als verloren";
+  windows.ConfirmGame(17);
+  form->TheGame->Mische();
+  form->Hints->Seconds = 0;
+  form->Hints->Nodes = 2'000'000;
+  QAction* playOut = MenuAction(window, "Lösung &vorspielen");
+  ASSERT_NE(playOut, nullptr);
+  const QPoint empty(700, 700);  // the table, below every card
+  const std::vector<std::function<void()>> stoppers = {
+      [&] { QTest::mouseClick(Viewport(), Qt::LeftButton, {}, empty); },
+      [&] { Key(Qt::Key_Escape); },
+      [&] { Key(Qt::Key_Shift); },
+  };
+  for (size_t i = 0; i < stoppers.size(); ++i) {
+    const uint64_t history = form->TheGame->Steps.Changes();
+    playOut->trigger();
+    // Stopped once it has played a step.
+    while (form->TheGame->Steps.Changes() == history) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    stoppers[i]();
+    QApplication::processEvents();
+    EXPECT_FALSE(form->Hints->Busy()) << i;
+    EXPECT_EQ(form->Bemerkung->Caption, words) << i;
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, empty);
+    EXPECT_EQ(form->Bemerkung->Caption, "") << i;
+  }
 }
 
 }  // namespace
