@@ -4,7 +4,9 @@
 #include "app/Tarmelune.h"
 #include "dialogs/Misch.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <deque>
 #include <filesystem>
@@ -210,3 +212,14 @@ class ScratchDir {
 
 // Face value 1..52 from a short name such as "h12", "sK", "dA", "c10".
 uint8_t FaceValue(const std::string& name);
+
+// Runs the event loop until done() holds, however long that takes. A wait that gives up after so many milliseconds
+// fails on a busy machine; here the test's timeout in CTest is the only bound. done() may also read what changes
+// outside the event loop (another thread, another process): it is asked again every few milliseconds.
+template <class Done>
+void WaitUntil(Done&& done) {
+  while (!done()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (!done()) QThread::msleep(2);
+  }
+}

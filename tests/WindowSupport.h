@@ -5,6 +5,7 @@
 #include "tests/TestSupport.h"
 
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ struct ProgramFixture : ::testing::Test {
     window = program->window.get();
     if (size.isValid()) window->resize(size);
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    WaitUntil([this] { return window->windowHandle() && window->windowHandle()->isExposed(); });
   }
 
   QWidget* Viewport() { return window->View()->viewport(); }

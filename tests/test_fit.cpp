@@ -258,7 +258,7 @@ TEST_F(FitFixture, AtTwiceTheSizeTheOwnSetIsSharp) {
   form->Cards[card]->MarkCard();
   View()->Refresh();
   QApplication::processEvents();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !View()->PicturesPending(); }, 5000));
+  WaitUntil([&] { return !View()->PicturesPending(); });
   QApplication::processEvents();
   const QImage shot = Shot();
   const QPointF o = View()->Scale().Offset;
@@ -317,7 +317,7 @@ TEST_F(FitFixture, UntickedOnADenseScreenTheOwnSetIsDrawnAtItsDevicePixels) {
   EXPECT_EQ(QPoint(stock->Left, stock->Top), QPoint(form->Geo.M(StockLeft), form->Geo.M(StockTop)));
   auto grab = [&] { return Viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); };
   grab();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !View()->PicturesPending(); }, 5000));
+  WaitUntil([&] { return !View()->PicturesPending(); });
   const QImage shot = grab();
   ASSERT_FALSE(View()->PicturesPending());
   ASSERT_EQ(shot.size(), QSize(int(std::lround(1100 * r)), int(std::lround(720 * r))));
