@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -232,7 +231,7 @@ TEST_F(WindowFixture, RunDraggedByTheMouseLandsOnAFittingColumn) {
     const QRegion before = rects();
     areas.painted = QRegion();
     QTest::mouseMove(w, at(p.x(), p.y()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !areas.painted.isEmpty(); }, 1000));
+    WaitUntil([&] { return !areas.painted.isEmpty(); });
     QApplication::processEvents();
     EXPECT_EQ(form->Cards[head]->Left, p.x() - 30);
     EXPECT_EQ(form->Cards[head]->Top, p.y() - 12);
@@ -545,18 +544,13 @@ int main(int argc, char** argv) {
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& done, int ms) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  return done();
-}
-
 // F2 asks the solver in its own thread: the busy cursor shows while it runs, and its answer selects the run of the
 // next step in the window, with the hint in the remark line.
 TEST_F(WindowFixture, HintFromTheMenuSelectsTheNextRun) {
   DealFromTheMenu(17);
-  form->Hints->Seconds = 10;
+  // Bounded by positions, not by processor time, so that a slow machine finds the same line.
+  form->Hints->Seconds = 0;
+  form->Hints->Nodes = 2'000'000;
   QAction* tipp = Action("&Tipp");
   ASSERT_NE(tipp, nullptr);
   EXPECT_EQ(tipp->shortcut(), QKeySequence("F2"));
@@ -565,29 +559,68 @@ TEST_F(WindowFixture, HintFromTheMenuSelectsTheNextRun) {
   EXPECT_TRUE(form->Hints->Busy());
   ASSERT_NE(QApplication::overrideCursor(), nullptr);
   EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
-  ASSERT_TRUE(WaitFor([this] { return !form->Hints->Busy(); }, 60000));
+  WaitUntil([this] { return !form->Hints->Busy(); });
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   EXPECT_GT(form->TheGame->Taken.SelectedCard, 0);
   EXPECT_EQ(form->Bemerkung->Caption.rfind("Tipp: auf Spalte ", 0), 0u) << form->Bemerkung->Caption;
 }
+
+// The window's searches, run by the window's own runner, except that an answer found before the search is cancelled
+// is held back until then: however fast the machine, a search is still running when the test presses. Counts the
+// answers the runner has taken back to the window's thread, dropped or not.
+class HeldSearches : public QObject, public hint::Runner {
+ public:
+  HeldSearches(TTarmelune& form, QtSolverRunner& runner) : form_(form), runner_(runner) {
+    runner_.installEventFilter(this);
+    form_.SetSolverRunner(this);
+  }
+  ~HeldSearches() override {
+    form_.SetSolverRunner(&runner_);
+    runner_.removeEventFilter(this);
+  }
+  void Run(Job job, Done done) override {
+    runner_.Run(
+        [job = std::move(job)](const std::atomic<bool>& cancel) {
+          const hint::Answer answer = job(cancel);
+          while (!cancel) QThread::msleep(1);
+          return answer;
+        },
+        std::move(done));
+  }
+  void Cancel() override { runner_.Cancel(); }
+  int handedBack = 0;
+
+ protected:
+  // The runner hands an answer back as a queued call to itself; once the call is delivered, the answer is used or
+  // dropped.
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::MetaCall) ++handedBack;
+    return false;
+  }
+
+ private:
+  TTarmelune& form_;
+  QtSolverRunner& runner_;
+};
 
 // While a search runs the window goes on handling its events; a press anywhere cancels the search cleanly: the
 // cursor is restored at once, the table stays as it was, and the answer, when the thread returns, is dropped.
 TEST_F(WindowFixture, APressCancelsARunningSearch) {
   DealFromTheMenu(5150);  // a deal that takes the solver long
   form->Hints->Seconds = 10;
+  HeldSearches searches(*form, program->solver);
   const std::string remark = form->Bemerkung->Caption;
   Action("&Tipp")->trigger();
   ASSERT_TRUE(form->Hints->Busy());
   bool ticked = false;
   QTimer::singleShot(30, [&ticked] { ticked = true; });
-  EXPECT_TRUE(WaitFor([&ticked] { return ticked; }, 5000)) << "the window handles its events meanwhile";
+  WaitUntil([&ticked] { return ticked; });  // the window handles its events meanwhile
   ASSERT_TRUE(form->Hints->Busy()) << "the search ended before the press";
 
   QTest::mouseClick(Viewport(), Qt::LeftButton, {}, QPoint(700, 700));  // the bare table
   EXPECT_FALSE(form->Hints->Busy());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-  WaitFor([] { return false; }, 300);
+  WaitUntil([&searches] { return searches.handedBack == 1; });
   EXPECT_EQ(form->TheGame->Taken.SelectedCard, 0);
   EXPECT_EQ(form->Bemerkung->Caption, remark) << "no hint arrived";
   EXPECT_EQ(form->TheGame->Current.MoveCount, 0);
