@@ -6,7 +6,6 @@
 #include "tests/TestSupport.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
@@ -78,10 +77,23 @@ void Launch(QProcess& program, const ScratchDir& dir) {
   program.start(TARMELUNE_PROGRAM, {});
 }
 
-// Waits up to 30 s for the program to catch the signal, which it does once its event loop runs.
-bool Catching(const QProcess& program, int signal) {
-  for (int i = 0; i < 3000 && !Catches(program.processId(), signal); ++i) QThread::msleep(10);
-  return Catches(program.processId(), signal);
+// Waits for the program to catch the signal, which it does early in its start; false when it ends first.
+bool Catching(QProcess& program, int signal) {
+  while (!Catches(program.processId(), signal))
+    if (program.waitForFinished(10)) return false;
+  return true;
+}
+
+// Waits until the program's main thread sleeps in poll(2), as an event loop does while it waits for events; false
+// when it ends first. The program runs no event loop before its window's, and a box shown at the start runs its own
+// before that one waits, so once this holds such a box is up, and a first run holds its lock.
+bool WaitingForEvents(QProcess& program) {
+  const QString wchan = QString("/proc/%1/wchan").arg(program.processId());
+  for (;;) {
+    QFile f(wchan);
+    if (f.open(QIODevice::ReadOnly) && f.readAll().contains("poll")) return true;
+    if (program.waitForFinished(10)) return false;
+  }
 }
 
 TEST(Closing, TheProgramEndedBySignalSavesAsWhenItsWindowIsClosed) {
@@ -106,11 +118,11 @@ TEST(Closing, TheProgramEndedBySignalSavesAsWhenItsWindowIsClosed) {
     QProcess program;
     program.setWorkingDirectory(QString::fromStdString(dir.Path()));
     Launch(program, dir);
-    ASSERT_TRUE(program.waitForStarted());
+    ASSERT_TRUE(program.waitForStarted(-1));
     // A signal that arrives once the program handles it waits for the event loop, which runs after the start load.
     ASSERT_TRUE(Catching(program, c.signal)) << c.signal;
     ::kill(static_cast<pid_t>(program.processId()), c.signal);
-    ASSERT_TRUE(program.waitForFinished(60000)) << c.signal;
+    ASSERT_TRUE(program.waitForFinished(-1)) << c.signal;
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << c.signal;
     EXPECT_EQ(program.exitCode(), 0) << c.signal;
     const std::string file = ReadBytes((data / "tarmelune.dat").string());
@@ -132,11 +144,11 @@ TEST(Closing, ASignalWhileABoxIsOpenEndsThroughTheClosePathAndReportsAFailedSave
   std::filesystem::create_directories(data / "tarmelune.dat");
   QProcess program;
   Launch(program, dir);
-  ASSERT_TRUE(program.waitForStarted());
-  Catching(program, SIGTERM);
-  QThread::msleep(300);  // the box is up once the event loop runs
+  ASSERT_TRUE(program.waitForStarted(-1));
+  ASSERT_TRUE(Catching(program, SIGTERM));
+  ASSERT_TRUE(WaitingForEvents(program));  // the box is up
   ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-  ASSERT_TRUE(program.waitForFinished(60000));
+  ASSERT_TRUE(program.waitForFinished(-1));
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(program.exitCode(), 0);
   const QString err = QString::fromUtf8(program.readAllStandardError());
@@ -189,7 +201,7 @@ TEST(Closing, OneRunPerDirectoryAndAKnockReachesIt) {
       SingleInstance second(".");
       EXPECT_FALSE(second.First()) << c.what;
       EXPECT_TRUE(second.Knock()) << c.what;
-      while (knocks == 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      WaitUntil([&knocks] { return knocks > 0; });
       EXPECT_EQ(knocks, 1) << c.what;
     }
     {
@@ -245,7 +257,7 @@ TEST(Closing, AnotherUsersKnockIsNotHeard) {
   for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
   EXPECT_EQ(knocks, 0) << "a stranger called the window forward";
   ASSERT_TRUE(second.Knock());
-  while (knocks == 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  WaitUntil([&knocks] { return knocks > 0; });
   EXPECT_EQ(knocks, 1);
 }
 
@@ -285,18 +297,19 @@ TEST(Closing, ASecondStartLeavesTheGameFileToTheFirst) {
   const std::string saved = ReadBytes((data / "tarmelune.dat").string());
   QProcess first, second;
   Launch(first, dir);
-  ASSERT_TRUE(first.waitForStarted());
+  ASSERT_TRUE(first.waitForStarted(-1));
   ASSERT_TRUE(Catching(first, SIGTERM));
+  ASSERT_TRUE(WaitingForEvents(first));  // it holds the lock
   Launch(second, dir);
-  ASSERT_TRUE(second.waitForStarted());
+  ASSERT_TRUE(second.waitForStarted(-1));
   ASSERT_TRUE(Catching(second, SIGTERM));
-  QThread::msleep(300);  // its box is up once the event loop runs
+  ASSERT_TRUE(WaitingForEvents(second));  // its box is up
   ::kill(static_cast<pid_t>(second.processId()), SIGTERM);
-  ASSERT_TRUE(second.waitForFinished(60000));
+  ASSERT_TRUE(second.waitForFinished(-1));
   EXPECT_EQ(second.exitCode(), 0);
   EXPECT_EQ(ReadBytes((data / "tarmelune.dat").string()), saved) << "the second run wrote the file";
   ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
-  ASSERT_TRUE(first.waitForFinished(60000));
+  ASSERT_TRUE(first.waitForFinished(-1));
   const std::string file = ReadBytes((data / "tarmelune.dat").string());
   EXPECT_EQ(file.size(), 136u);
   EXPECT_EQ(LossesIn(file), 1);
