@@ -1,7 +1,11 @@
 #!/usr/bin/python3
 """Reads the running game as a screen reader does, over the desktop's accessibility bus (AT-SPI), and checks what
 it is told: the table's columns, the stock, the counter and the remark line, and the focus following the keyboard
-cursor. Prints the tree it read. Exit status 0 when everything is as expected."""
+cursor. Prints the tree it read. Exit status 0 when everything is as expected.
+
+Usage: atspi_read.py PID, the program's process id. Every wait ends on what it waits for, or when the program has
+ended; the test's timeout in CTest is the only bound of time."""
+import os
 import subprocess
 import sys
 import time
@@ -9,14 +13,41 @@ import time
 import pyatspi
 
 
-def find_app(name, seconds=30):
-    end = time.time() + seconds
-    while time.time() < end:
-        desktop = pyatspi.Registry.getDesktop(0)
-        for app in desktop:
-            if app is not None and app.name and app.name.lower() == name:
-                return app
+class Ended(Exception):
+    pass
+
+
+def wait_for(found, pid, what):
+    """Asks found() again until it gives something other than None, and returns that; raises Ended when the program
+    ends first."""
+    while True:
+        hit = found()
+        if hit is not None:
+            return hit
+        try:
+            os.kill(pid, 0)
+        except ProcessLookupError:
+            raise Ended(f"the program ended before {what}")
         time.sleep(0.2)
+
+
+def find_app(name):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for app in desktop:
+        if app is not None and app.name and app.name.lower() == name:
+            return app
+    return None
+
+
+def active_frame(app):
+    """The program's window once it is the active one, which the keys reach."""
+    try:
+        for i in range(app.childCount):
+            frame = app.getChildAtIndex(i)
+            if frame is not None and frame.getState().contains(pyatspi.STATE_ACTIVE):
+                return frame
+    except Exception:  # a window that went away while it was read
+        return None
     return None
 
 
@@ -51,17 +82,20 @@ def find_named(acc, name, depth=0):
 
 
 def main():
-    app = find_app("tarmelune")
-    if app is None:
-        print("the program never showed up on the accessibility bus", file=sys.stderr)
+    pid = int(sys.argv[1])
+    try:
+        return read(pid)
+    except Ended as e:
+        print(e, file=sys.stderr)
         return 1
+
+
+def read(pid):
+    app = wait_for(lambda: find_app("tarmelune"), pid, "it showed up on the accessibility bus")
     faults = []
-    # The table appears once the window is mapped.
-    end = time.time() + 20
-    column = None
-    while column is None and time.time() < end:
-        column = find_named(app, "Spalte 1, leer")
-        time.sleep(0.2)
+    # The table appears once the window is mapped; the keys reach it once it is the active window.
+    wait_for(lambda: find_named(app, "Spalte 1, leer"), pid, "its table showed")
+    wait_for(lambda: active_frame(app), pid, "its window was active")
     for name in ["Spalte 1, leer", "Spalte 10, leer", "Kartenstapel, neues Spiel", "Züge: 0",
                  "Abgelegte Familien: 0"]:
         if find_named(app, name) is None:
@@ -69,15 +103,12 @@ def main():
     # The cursor's place gets the focus: column 3 by its digit, then the stock by Left from column 1.
     for keys, name in [(["3"], "Spalte 3, leer"), (["1", "Left"], "Kartenstapel, neues Spiel")]:
         subprocess.run(["xdotool", "key", "--delay", "100", *keys], check=True)
-        target = None
-        end = time.time() + 10
-        while time.time() < end:
+
+        def focused():
             target = find_named(app, name)
-            if target is not None and target.getState().contains(pyatspi.STATE_FOCUSED):
-                break
-            time.sleep(0.2)
-        if target is None or not target.getState().contains(pyatspi.STATE_FOCUSED):
-            faults.append(f"{name!r} is not focused after the keys {' '.join(keys)}")
+            return target if target is not None and target.getState().contains(pyatspi.STATE_FOCUSED) else None
+
+        wait_for(focused, pid, f"{name!r} was focused after the keys {' '.join(keys)}")
     tree = []
     walk(app, 0, tree)
     print("\n".join(tree))
