@@ -439,13 +439,14 @@ struct StatsWindows : FakeWindows {
   int shown = 0;
   void ShowStatistik() override {
     ++shown;
-    // With a screenshot wanted, give a real display time to map the window.
-    const int delay = qEnvironmentVariableIsEmpty("TARMELUNE_SHOT_DIR") ? 0 : 800;
-    QTimer::singleShot(delay, [this] {
+    QTimer::singleShot(0, [this] {
       QWidget* w = QApplication::activeModalWidget();
       if (!w) return;
       shot = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
       if (const QByteArray dir = qgetenv("TARMELUNE_SHOT_DIR"); !dir.isEmpty()) {
+        // The screen shows the window once the display has exposed it and it has painted itself.
+        WaitUntil([w] { return w->windowHandle() && w->windowHandle()->isExposed(); });
+        QApplication::processEvents();
         QGuiApplication::primaryScreen()->grabWindow(0).save(QString(dir) + "/statistik-screen.png");
         shot.save(QString(dir) + "/statistik-window.png");
       }
