@@ -152,8 +152,7 @@ void MainWindow::AddMenu(QMenu* menu, vcl::TMenuItem& parentItem) {
       a->setShortcut(QKeySequence(QString::fromStdString(item->ShortCut)));
       a->setShortcutContext(Qt::WindowShortcut);
     }
-    a->setCheckable(item->Name == "erweitert" || item->Name == "auchaufLeer" || item->Name == "beimBeendenspeichern1" ||
-                    item->Name == "engeAuslage1" || item->Name == "nachnamenfragen" || item->Name == "anpassen1");
+    a->setCheckable(item->Checkable);
     connect(a, &QAction::triggered, this, [this, item] {
       view_->Run([this, item] {
         // A menu choice ends a drag that is still pending, as a lost mouse capture would.

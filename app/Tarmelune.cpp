@@ -209,6 +209,8 @@ void TTarmelune::BuildMenu() {
   for (vcl::TMenuItem* item :
        {auchaufLeer, beimBeendenspeichern1, engeAuslage1, nachnamenfragen, anpassen1, N1, Statistik1})
     item->GroupIndex = 1;
+  for (vcl::TMenuItem* item : {erweitert, auchaufLeer, beimBeendenspeichern1, engeAuslage1, nachnamenfragen, anpassen1})
+    item->Checkable = true;
 
   Hilfe2 = MainMenu1.Add("Hilfe2", "&Hilfe");
   Hilfe1 = Hilfe2->Add("Hilfe1", "&Hilfe");

@@ -241,6 +241,8 @@ class TMenuItem {
   std::string Caption;
   std::string ShortCut;  // in Qt's portable key-sequence text, e.g. "Ctrl+S", "F1"
   TCheck Checked;
+  // An item that shows a tick, declared so where it is added; the window gives it a checkable action.
+  bool Checkable = false;
   bool Enabled = true;
   // Where the item's state follows from the model, it is asked each time instead of being set.
   std::function<bool()> EnabledWhen;
