@@ -163,7 +163,7 @@ TEST_F(SmallWindowFixture, TheHintBringsItsRingIntoView) {
   for (const Qt::Key column : {Qt::Key_0, Qt::Key_1}) {
     QTest::keyClick(p.window->View(), column);
     tipp->trigger();
-    while (p.form->Hints->Busy()) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    WaitUntil([&p] { return !p.form->Hints->Busy(); });
     ASSERT_EQ(p.form->Hints->LastAnswer().kind, hint::Answer::Line);
     const vcl::TFrame ring = p.form->CursorFrame();
     ASSERT_FALSE(ring.Empty());
@@ -194,7 +194,7 @@ TEST_F(KeyboardFixture, AStoppedPlayOutSaysSoUntilTheNextInput) {
     const uint64_t history = form->TheGame->Steps.Changes();
     playOut->trigger();
     // Stopped once it has played a step.
-    while (form->TheGame->Steps.Changes() == history) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    WaitUntil([&] { return form->TheGame->Steps.Changes() != history; });
     stoppers[i]();
     QApplication::processEvents();
     EXPECT_FALSE(form->Hints->Busy()) << i;
