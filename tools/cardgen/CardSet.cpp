@@ -650,14 +650,16 @@ QImage DrawCard(const QString& fileName, double scale) {
   if (!QGuiApplication::instance() || !(scale > 0.0) || scale > 64.0) return {};
   const Scale sc(scale);
   if (fileName == QStringLiteral("back.bmp")) return RenderBack(sc);
-  // The glyphs of the last size asked for: a table asks for one size at a time.
-  static std::unique_ptr<std::pair<double, Glyphs>> glyphs;
+  // The glyphs of the stored size and of the last other size asked for: a table asks for one size at a time, and
+  // the stored size comes in between (a picture at its own size made again, or compared with its file), which must
+  // not cost the glyphs of the table's size.
+  static std::array<std::unique_ptr<std::pair<double, Glyphs>>, 2> glyphs;
   for (Suit suit : kSuits)
     for (int rank = 1; rank <= 13; ++rank) {
       if (fileName != QStringLiteral("%1%2.bmp").arg(LetterOf(suit)).arg(rank)) continue;
-      if (!glyphs || glyphs->first != scale)
-        glyphs = std::make_unique<std::pair<double, Glyphs>>(scale, MakeGlyphs(sc));
-      return RenderFace(glyphs->second, suit, rank, sc);
+      std::unique_ptr<std::pair<double, Glyphs>>& slot = glyphs[scale == 1.0 ? 0 : 1];
+      if (!slot || slot->first != scale) slot = std::make_unique<std::pair<double, Glyphs>>(scale, MakeGlyphs(sc));
+      return RenderFace(slot->second, suit, rank, sc);
     }
   return {};
 }
