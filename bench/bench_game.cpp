@@ -182,6 +182,33 @@ void BM_ResizeRepaintAt3840x2160(benchmark::State& state) {
 }
 BENCHMARK(BM_ResizeRepaintAt3840x2160)->Unit(benchmark::kMillisecond);
 
+// A start with the table fitted to a 3840 × 2160 window, up to the sharp table: the window is built, shown and
+// painted from the pictures at hand, and the set is drawn at the window's size. The cache starts empty each time, as
+// in a new process; the wait for the window to keep its size is not counted, as it takes no processor time.
+void BM_StartToSharpTableAt3840x2160(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    vcl::PictureCache::Clear();
+    QApplication::processEvents();
+    state.ResumeTiming();
+    FakeWindows windows;
+    FakeClock clock;
+    FakeSound sound;
+    Program program(windows, clock, sound);
+    if (!program.form->anpassen1->Checked) program.form->anpassen1->Click();
+    program.window->resize(3840, 2160);
+    program.window->show();
+    QApplication::processEvents();
+    vcl::FormView* view = program.window->View();
+    while (view->PicturesPending()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QApplication::processEvents();
+    if (program.window->width() != 3840) state.SkipWithError("the window is not 3840 pixels wide");
+    if (!vcl::PictureCache::Sized(program.form->Kartenstapel->Picture, view->Scale().Device()))
+      state.SkipWithError("the set was not drawn at the window's size");
+  }
+}
+BENCHMARK(BM_StartToSharpTableAt3840x2160)->Unit(benchmark::kMillisecond);
+
 // A drag step with the table fitted at twice its size: the pointer moves over the real window and Qt repaints what
 // the step damaged, with the set already drawn at that size. The run is the last card of the fullest column of a
 // dealt game, moved back and forth over the bare table.
