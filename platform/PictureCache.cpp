@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <fcntl.h>
 #include <map>
 #include <optional>
@@ -49,38 +50,96 @@ DrawerSlot& TheDrawer() {
 
 int Px(int length, double scale) { return static_cast<int>(std::lround(length * scale)); }
 
+// The colours of a picture, each with its number of pixels, in the order they first appear along the rows. Looked
+// up in a table of its own, and only where the colour changes along a row: a card is mostly runs of one colour.
+class Colours {
+ public:
+  // The colour's number in the order of appearance, added when it is new.
+  uint32_t Number(QRgb c) {
+    for (std::size_t i = Hash(c);; i = (i + 1) & (slots_.size() - 1)) {
+      Slot& slot = slots_[i];
+      if (slot.colour == c) return slot.number;
+      if (slot.colour != 0) continue;
+      slot = {c, static_cast<uint32_t>(list_.size())};
+      list_.push_back(c);
+      count_.push_back(0);
+      if (2 * list_.size() > slots_.size()) Grow();
+      return slot.number;
+    }
+  }
+  void Add(uint32_t number, int pixels) { count_[number] += pixels; }
+  const std::vector<QRgb>& List() const { return list_; }
+  const std::vector<int>& Count() const { return count_; }
+
+ private:
+  // Every colour is opaque, so 0 marks a free slot.
+  struct Slot {
+    QRgb colour = 0;
+    uint32_t number = 0;
+  };
+  std::size_t Hash(QRgb c) const { return ((c * 0x9E3779B1u) >> 7) & (slots_.size() - 1); }
+  void Grow() {
+    std::vector<Slot> old(2 * slots_.size());
+    old.swap(slots_);
+    for (const Slot& slot : old)
+      if (slot.colour != 0)
+        for (std::size_t i = Hash(slot.colour);; i = (i + 1) & (slots_.size() - 1))
+          if (slots_[i].colour == 0) {
+            slots_[i] = slot;
+            break;
+          }
+  }
+  std::vector<Slot> slots_ = std::vector<Slot>(1024);
+  std::vector<QRgb> list_;
+  std::vector<int> count_;
+};
+
+// Walks the opaque pixels of a picture in 32-bit RGB and hands `put` each run of one colour along a row: its row, its
+// first column, its length and the colour's number. `put` returns false to stop the walk.
+template <class Put>
+void Runs(const QImage& rgb, Colours& colours, Put&& put) {
+  const int w = rgb.width(), h = rgb.height();
+  for (int y = 0; y < h; ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+    for (int x = 0; x < w;) {
+      const QRgb c = line[x] | 0xFF000000u;
+      int end = x + 1;
+      while (end < w && (line[end] | 0xFF000000u) == c) ++end;
+      const uint32_t number = colours.Number(c);
+      colours.Add(number, end - x);
+      if (!put(y, x, end - x, number)) return;
+      x = end;
+    }
+  }
+}
+
+// The picture in 8 bits a pixel over the colours it has, in the order they appear, as long as there are at most 256;
+// nothing (a null image) past that.
+QImage ExactBytes(const QImage& rgb, Colours& colours) {
+  QImage out(rgb.size(), QImage::Format_Indexed8);
+  if (out.isNull()) return {};
+  uchar* bits = out.bits();
+  const qsizetype stride = out.bytesPerLine();
+  bool fits = true;
+  Runs(rgb, colours, [&](int y, int x, int length, uint32_t number) {
+    if (number >= 256) return fits = false;
+    std::fill_n(bits + y * stride + x, length, static_cast<uchar>(number));
+    return true;
+  });
+  if (!fits) return {};
+  out.setColorTable(QList<QRgb>(colours.List().begin(), colours.List().end()));
+  return out;
+}
+
 // A picture in 8 bits a pixel with its colour table where it has at most 256 colours (every picture of the own set
 // but the four Queens, and every mask), else in 32-bit RGB: the same pixels in a quarter of the memory, which is
 // what the card set costs the program beyond the toolkit.
 QImage Compact(const QImage& picture) {
   if (picture.isNull() || picture.format() == QImage::Format_Indexed8) return picture;
   const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
-  QImage out(rgb.size(), QImage::Format_Indexed8);
-  QList<QRgb> table;
-  std::unordered_map<QRgb, uchar> index;
-  for (int y = 0; y < rgb.height(); ++y) {
-    const auto* from = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-    uchar* to = out.scanLine(y);
-    QRgb last = 0;
-    uchar lastIndex = 0;
-    bool haveLast = false;
-    for (int x = 0; x < rgb.width(); ++x) {
-      const QRgb c = from[x] | 0xFF000000u;
-      if (!haveLast || c != last) {
-        auto [it, added] = index.try_emplace(c, static_cast<uchar>(table.size()));
-        if (added) {
-          if (table.size() == 256) return rgb;
-          table.push_back(c);
-        }
-        last = c;
-        lastIndex = it->second;
-        haveLast = true;
-      }
-      to[x] = lastIndex;
-    }
-  }
-  out.setColorTable(table);
-  return out;
+  Colours colours;
+  QImage out = ExactBytes(rgb, colours);
+  return out.isNull() ? rgb : out;
 }
 
 // A picture the program draws itself, in 8 bits a pixel: its 256 most frequent colours stay exact and each rarer one
@@ -88,16 +147,24 @@ QImage Compact(const QImage& picture) {
 // becomes the nearest of them. Pure black and pure red, the inks, are never a stand-in, so the mask of a marked card
 // whitens exactly the pixels drawn in its ink.
 QImage Palettised(const QImage& drawn) {
-  const QImage rgb = Compact(drawn);
-  if (rgb.isNull() || rgb.format() == QImage::Format_Indexed8) return rgb;
-  std::unordered_map<QRgb, int> count;
-  for (int y = 0; y < rgb.height(); ++y) {
-    const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-    for (int x = 0; x < rgb.width(); ++x) ++count[line[x] | 0xFF000000u];
+  if (drawn.isNull() || drawn.format() == QImage::Format_Indexed8) return drawn;
+  const QImage rgb = drawn.convertToFormat(QImage::Format_RGB32);
+  {
+    Colours colours;
+    if (QImage exact = ExactBytes(rgb, colours); !exact.isNull()) return exact;
   }
+  // More than 256: every pixel's colour number first, then the numbers mapped onto the kept colours.
+  Colours colours;
+  const std::size_t w = std::size_t(rgb.width());
+  std::vector<uint32_t> numbers(w * std::size_t(rgb.height()));
+  Runs(rgb, colours, [&](int y, int x, int length, uint32_t number) {
+    std::fill_n(numbers.data() + std::size_t(y) * w + std::size_t(x), length, number);
+    return true;
+  });
+  const std::vector<QRgb>& list = colours.List();
   std::vector<std::pair<int, QRgb>> byCount;
-  byCount.reserve(count.size());
-  for (const auto& [colour, n] : count) byCount.emplace_back(-n, colour);
+  byCount.reserve(list.size());
+  for (std::size_t i = 0; i < list.size(); ++i) byCount.emplace_back(-colours.Count()[i], list[i]);
   std::sort(byCount.begin(), byCount.end());
   QList<QRgb> table;
   std::unordered_map<QRgb, uchar> index;
@@ -105,24 +172,33 @@ QImage Palettised(const QImage& drawn) {
     index.emplace(byCount[i].second, static_cast<uchar>(i));
     table.push_back(byCount[i].second);
   }
-  auto distance = [](QRgb a, QRgb b) {
-    const int r = qRed(a) - qRed(b), g = qGreen(a) - qGreen(b), bl = qBlue(a) - qBlue(b);
-    return r * r + g * g + bl * bl;
+  // The kept colours that may stand in for a rarer one: all but the inks.
+  struct StandIn {
+    int r, g, b;
+    uchar index;
   };
+  std::vector<StandIn> standIns;
+  for (int k = 0; k < 256; ++k)
+    if (table[k] != qRgb(0, 0, 0) && table[k] != qRgb(255, 0, 0))
+      standIns.push_back({qRed(table[k]), qGreen(table[k]), qBlue(table[k]), static_cast<uchar>(k)});
   for (std::size_t i = 256; i < byCount.size(); ++i) {
     const QRgb c = byCount[i].second;
-    int best = -1;
-    for (int k = 0; k < 256; ++k) {
-      if (table[k] == qRgb(0, 0, 0) || table[k] == qRgb(255, 0, 0)) continue;
-      if (best < 0 || distance(c, table[k]) < distance(c, table[best])) best = k;
+    const int r = qRed(c), g = qGreen(c), b = qBlue(c);
+    int bestDistance = -1;
+    uchar best = 0;
+    for (const StandIn& k : standIns) {
+      const int d = (r - k.r) * (r - k.r) + (g - k.g) * (g - k.g) + (b - k.b) * (b - k.b);
+      if (bestDistance < 0 || d < bestDistance) bestDistance = d, best = k.index;
     }
-    index.emplace(c, static_cast<uchar>(best));
+    index.emplace(c, best);
   }
+  std::vector<uchar> byNumber(list.size());
+  for (std::size_t i = 0; i < list.size(); ++i) byNumber[i] = index.at(list[i]);
   QImage out(rgb.size(), QImage::Format_Indexed8);
   for (int y = 0; y < rgb.height(); ++y) {
-    const auto* from = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+    const uint32_t* from = numbers.data() + std::size_t(y) * w;
     uchar* to = out.scanLine(y);
-    for (int x = 0; x < rgb.width(); ++x) to[x] = index.at(from[x] | 0xFF000000u);
+    for (std::size_t x = 0; x < w; ++x) to[x] = byNumber[from[x]];
   }
   out.setColorTable(table);
   return out;
