@@ -19,6 +19,11 @@
 #include <cmath>
 #include <malloc.h>
 #include <set>
+#include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace vcl {
 
@@ -50,8 +55,73 @@ TShiftState ShiftOf(const QMouseEvent* e) {
   return s;
 }
 
-// Draws a part of a picture at a place. A picture of a byte a pixel is turned into 32-bit pixels here, and only
-// where the paint reaches: Qt's own drawing would turn the whole picture over for every card it draws.
+#if defined(__x86_64__) || defined(__i386__)
+// A picture of at most 16 colours (every card but the court cards, every mask) sixteen pixels at a time: each byte
+// of the colours (blue, green, red, alpha) is looked up for all sixteen in one shuffle, and the four are interleaved.
+__attribute__((target("ssse3"))) void FewColoursToRgb32(const uchar* in, qsizetype inStride, uchar* out,
+                                                        qsizetype outStride, int width, int height,
+                                                        const std::array<QRgb, 256>& table) {
+  alignas(16) std::array<std::array<uchar, 16>, 4> planes{};
+  for (int i = 0; i < 16; ++i)
+    for (int k = 0; k < 4; ++k) planes[k][i] = static_cast<uchar>(table[i] >> (8 * k));
+  const __m128i blue = _mm_load_si128(reinterpret_cast<const __m128i*>(planes[0].data()));
+  const __m128i green = _mm_load_si128(reinterpret_cast<const __m128i*>(planes[1].data()));
+  const __m128i red = _mm_load_si128(reinterpret_cast<const __m128i*>(planes[2].data()));
+  const __m128i alpha = _mm_load_si128(reinterpret_cast<const __m128i*>(planes[3].data()));
+  for (int y = 0; y < height; ++y, in += inStride, out += outStride) {
+    auto* row = reinterpret_cast<QRgb*>(out);
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+      const __m128i index = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+      const __m128i b = _mm_shuffle_epi8(blue, index), g = _mm_shuffle_epi8(green, index);
+      const __m128i r = _mm_shuffle_epi8(red, index), a = _mm_shuffle_epi8(alpha, index);
+      const __m128i bgLow = _mm_unpacklo_epi8(b, g), bgHigh = _mm_unpackhi_epi8(b, g);
+      const __m128i raLow = _mm_unpacklo_epi8(r, a), raHigh = _mm_unpackhi_epi8(r, a);
+      auto* to = reinterpret_cast<__m128i*>(row + x);
+      _mm_storeu_si128(to, _mm_unpacklo_epi16(bgLow, raLow));
+      _mm_storeu_si128(to + 1, _mm_unpackhi_epi16(bgLow, raLow));
+      _mm_storeu_si128(to + 2, _mm_unpacklo_epi16(bgHigh, raHigh));
+      _mm_storeu_si128(to + 3, _mm_unpackhi_epi16(bgHigh, raHigh));
+    }
+    for (; x < width; ++x) row[x] = table[in[x]];
+  }
+}
+
+bool CanShuffle() {
+  static const bool can = __builtin_cpu_supports("ssse3");
+  return can;
+}
+#endif
+
+// A part of a picture of a byte a pixel in 32-bit pixels, in a buffer that the next call reuses: Qt's own drawing
+// would turn the whole picture over for every card it draws.
+const QImage& Rgb32(const QImage& picture, const QRect& part) {
+  static QImage scratch;
+  if (scratch.width() < part.width() || scratch.height() < part.height())
+    scratch = QImage(std::max(scratch.width(), part.width()), std::max(scratch.height(), part.height()),
+                     QImage::Format_RGB32);
+  const QList<QRgb> colours = picture.colorTable();
+  std::array<QRgb, 256> table{};
+  std::copy_n(colours.constData(), std::min<qsizetype>(colours.size(), 256), table.begin());
+  const qsizetype inStride = picture.bytesPerLine();
+  const qsizetype outStride = scratch.bytesPerLine();
+  const uchar* in = picture.constBits() + part.y() * inStride + part.x();
+  uchar* out = scratch.bits();
+#if defined(__x86_64__) || defined(__i386__)
+  if (colours.size() <= 16 && CanShuffle()) {
+    FewColoursToRgb32(in, inStride, out, outStride, part.width(), part.height(), table);
+    return scratch;
+  }
+#endif
+  for (int y = 0; y < part.height(); ++y, in += inStride, out += outStride) {
+    auto* row = reinterpret_cast<QRgb*>(out);
+    for (int x = 0; x < part.width(); ++x) row[x] = table[in[x]];
+  }
+  return scratch;
+}
+
+// Draws a part of a picture at a place; a picture of a byte a pixel is turned into 32-bit pixels only where the
+// paint reaches.
 void DrawPicture(QPainter& p, QPoint at, const QImage& picture, const QRect& part) {
   if (picture.format() != QImage::Format_Indexed8) {
     p.drawImage(at, picture, part);
@@ -62,23 +132,46 @@ void DrawPicture(QPainter& p, QPoint at, const QImage& picture, const QRect& par
   if (p.hasClipping()) target &= clip;
   target &= QRect(at - part.topLeft(), picture.size());
   if (target.isEmpty()) return;
-  static QImage scratch;
-  if (scratch.width() < target.width() || scratch.height() < target.height())
-    scratch = QImage(std::max(scratch.width(), target.width()), std::max(scratch.height(), target.height()),
-                     QImage::Format_RGB32);
-  const QList<QRgb> colours = picture.colorTable();
-  std::array<QRgb, 256> table{};
-  std::copy_n(colours.constData(), std::min<qsizetype>(colours.size(), 256), table.begin());
-  const QPoint from = target.topLeft() - at + part.topLeft();
-  const qsizetype inStride = picture.bytesPerLine();
-  const qsizetype outStride = scratch.bytesPerLine();
-  const uchar* in = picture.constBits() + from.y() * inStride + from.x();
-  uchar* out = scratch.bits();
-  for (int y = 0; y < target.height(); ++y, in += inStride, out += outStride) {
-    auto* row = reinterpret_cast<QRgb*>(out);
-    for (int x = 0; x < target.width(); ++x) row[x] = table[in[x]];
+  const QImage& rgb = Rgb32(picture, QRect(target.topLeft() - at + part.topLeft(), target.size()));
+  p.drawImage(target.topLeft(), rgb, QRect(QPoint(0, 0), target.size()));
+}
+
+// A picture of a paint: where it goes, the part of that which it covers with opaque pixels (every picture the cache
+// holds is opaque; empty where it draws nothing, or when it is not drawn pixel for pixel), and the part of it that
+// the pictures painted after it leave to be seen.
+struct Placed {
+  QRect rect;
+  QRect covers;
+  QRect shown;
+};
+
+// Cuts the shown part of each picture down to a rectangle that still holds every pixel the later pictures leave to be
+// seen: a later picture as wide as what is left hides the rows it covers at its top or bottom, one as high the
+// columns at its left or right. A column of cards then converts only the strip that shows of each covered card.
+void CutHiddenParts(std::vector<Placed>& pictures) {
+  for (std::size_t i = pictures.size(); i-- > 0;) {
+    QRect& a = pictures[i].shown;
+    for (bool cut = true; cut && !a.isEmpty();) {
+      cut = false;
+      for (std::size_t j = i + 1; j < pictures.size() && !a.isEmpty(); ++j) {
+        const QRect& b = pictures[j].covers;
+        if (!b.intersects(a)) continue;
+        const QRect before = a;
+        if (b.left() <= a.left() && b.right() >= a.right()) {
+          if (b.top() <= a.top())
+            a.setTop(b.bottom() + 1);
+          else if (b.bottom() >= a.bottom())
+            a.setBottom(b.top() - 1);
+        } else if (b.top() <= a.top() && b.bottom() >= a.bottom()) {
+          if (b.left() <= a.left())
+            a.setLeft(b.right() + 1);
+          else if (b.right() >= a.right())
+            a.setRight(b.left() - 1);
+        }
+        cut = cut || a != before;
+      }
+    }
   }
-  p.drawImage(target.topLeft(), scratch, QRect(QPoint(0, 0), target.size()));
 }
 
 void PaintControls(QPainter& p, const TContainer& container, int ox, int oy, const QRegion* area = nullptr);
@@ -149,14 +242,31 @@ void PaintControl(QPainter& p, const TControl* c, const QRect& r) {
 
 void PaintControls(QPainter& p, const TContainer& container, int ox, int oy, const QRegion* area) {
   const QRect clip = p.clipBoundingRect().toAlignedRect();
+  std::vector<const TControl*> controls;
+  std::vector<QImage> pixels;
+  std::vector<Placed> pictures;
   for (const TControl* c : container.ZOrder()) {
     if (!c->Visible) continue;
     const QRect r(ox + c->Left, oy + c->Top, c->Width, c->Height);
     if (area ? !area->intersects(r) : !clip.isEmpty() && !clip.intersects(r)) continue;
-    if (auto* img = dynamic_cast<const TImage*>(c))
-      DrawPicture(p, r.topLeft(), PictureCache::Pixels(img->Picture), QRect(0, 0, c->Width, c->Height));
-    else
-      PaintControl(p, c, r);
+    controls.push_back(c);
+    if (auto* img = dynamic_cast<const TImage*>(c)) {
+      const QImage& picture = pixels.emplace_back(PictureCache::Pixels(img->Picture));
+      pictures.push_back({r, picture.isNull() ? QRect() : r & QRect(r.topLeft(), picture.size()), r});
+    }
+  }
+  CutHiddenParts(pictures);
+  std::size_t next = 0;
+  for (const TControl* c : controls) {
+    if (!dynamic_cast<const TImage*>(c)) {
+      PaintControl(p, c, QRect(ox + c->Left, oy + c->Top, c->Width, c->Height));
+      continue;
+    }
+    const Placed& placed = pictures[next];
+    const QImage& picture = pixels[next++];
+    if (placed.shown.isEmpty()) continue;
+    DrawPicture(p, placed.shown.topLeft(), picture,
+                QRect(placed.shown.topLeft() - placed.rect.topLeft(), placed.shown.size()));
   }
 }
 
@@ -186,27 +296,50 @@ void PaintAreaScaled(QPainter& p, const TForm& form, const QRegion& area, const 
   const QPointF o = scale.Offset * scale.DevicePixelRatio;
   p.save();
   p.scale(1.0 / scale.DevicePixelRatio, 1.0 / scale.DevicePixelRatio);
+  std::vector<const TControl*> controls;
+  std::vector<const QImage*> sized;
+  std::vector<Placed> pictures;
   for (const TControl* c : form.ZOrder()) {
     if (!c->Visible) continue;
-    const QRect r(c->Left, c->Top, c->Width, c->Height);
-    if (!modelArea.intersects(r)) continue;
+    if (!modelArea.intersects(QRect(c->Left, c->Top, c->Width, c->Height))) continue;
+    controls.push_back(c);
     if (auto* img = dynamic_cast<const TImage*>(c)) {
       const QRect device(Round(c->Left * d + o.x()), Round(c->Top * d + o.y()), Round(c->Width * d),
                          Round(c->Height * d));
-      if (const QImage* sized = PictureCache::Sized(img->Picture, d)) {
-        DrawPicture(p, device.topLeft(), *sized, QRect(QPoint(0, 0), device.size()));
-      } else {
-        const QImage natural = PictureCache::Pixels(img->Picture);
-        p.drawImage(device, natural, QRect(0, 0, c->Width, c->Height));
-        if (missing) missing->push_back(img->Picture);
-      }
+      // Only a picture made at this size is drawn pixel for pixel; one scaled from its bitmap for now hides nothing.
+      const QImage* made = sized.emplace_back(PictureCache::Sized(img->Picture, d));
+      pictures.push_back(
+          {device, made && !made->isNull() ? device & QRect(device.topLeft(), made->size()) : QRect(), device});
+    }
+  }
+  CutHiddenParts(pictures);
+  std::size_t next = 0;
+  for (const TControl* c : controls) {
+    auto* img = dynamic_cast<const TImage*>(c);
+    if (!img) {
+      p.save();
+      p.translate(o);
+      p.scale(d, d);
+      PaintControl(p, c, QRect(c->Left, c->Top, c->Width, c->Height));
+      p.restore();
       continue;
     }
-    p.save();
-    p.translate(o);
-    p.scale(d, d);
-    PaintControl(p, c, r);
-    p.restore();
+    const Placed& placed = pictures[next];
+    const QImage* made = sized[next++];
+    if (made) {
+      if (!placed.shown.isEmpty())
+        DrawPicture(p, placed.shown.topLeft(), *made,
+                    QRect(placed.shown.topLeft() - placed.rect.topLeft(), placed.shown.size()));
+      continue;
+    }
+    if (missing) missing->push_back(img->Picture);
+    if (placed.shown.isEmpty()) continue;
+    const QImage natural = PictureCache::Pixels(img->Picture);
+    const QRect part(0, 0, c->Width, c->Height);
+    if (natural.format() == QImage::Format_Indexed8 && natural.rect().contains(part))
+      p.drawImage(placed.rect, Rgb32(natural, part), part);
+    else
+      p.drawImage(placed.rect, natural, part);
   }
   p.restore();
 }
