@@ -438,13 +438,14 @@ void FormView::MakePendingPictures() {
     PictureCache::MakeSized(pending_.back(), d);
     pending_.pop_back();
   }
-  // The pictures at the old size, and the drawing of the new ones, leave free pages between what is held; they go
-  // back to the system now rather than add up over the slices.
-  ::malloc_trim(0);
-  if (!pending_.empty())
+  if (!pending_.empty()) {
     pendingTimer_.start(0);
-  else
-    viewport()->update();
+    return;
+  }
+  // The pictures at the old size, and the drawing of the new ones, leave free pages between what is held; they go
+  // back to the system once the set is drawn. Between the slices they are what the next pictures are drawn in.
+  ::malloc_trim(0);
+  viewport()->update();
 }
 
 template <class F>
