@@ -153,8 +153,16 @@ struct PaintCounter : QObject {
 
 // The table fitted to a 3840 × 2160 window after a resize: the whole table is painted at once. Each round is a new
 // height, so a new scale, and the cards are drawn from the pictures at hand, as while the window is being resized and
-// before the set is drawn at the new size.
+// before the set is drawn at the new size. "drawn" counts the pictures drawn at a size the window only passed through:
+// none, however long a paint takes.
 void BM_ResizeRepaintAt3840x2160(benchmark::State& state) {
+  int drawn = 0;
+  vcl::PictureCache::SetDrawer(
+      [&drawn, own = OwnCardDrawer()](const std::string& name, double scale) {
+        if (scale != 1.0) ++drawn;
+        return own(name, scale);
+      },
+      true);
   FakeWindows windows;
   FakeClock clock;
   FakeSound sound;
@@ -170,6 +178,7 @@ void BM_ResizeRepaintAt3840x2160(benchmark::State& state) {
   double last = program.window->View()->Scale().Scale;
   int step = 0;
   bool scaleStayed = false;
+  drawn = 0;
   for (auto _ : state) {
     program.window->resize(3840, 2160 - (++step % 2) * 8);
     QApplication::processEvents();
@@ -179,6 +188,8 @@ void BM_ResizeRepaintAt3840x2160(benchmark::State& state) {
   }
   if (scaleStayed) state.SkipWithError("a round kept the scale");
   state.counters["paints"] = benchmark::Counter(counter.paints, benchmark::Counter::kAvgIterations);
+  state.counters["drawn"] = benchmark::Counter(drawn, benchmark::Counter::kAvgIterations);
+  vcl::PictureCache::SetDrawer(OwnCardDrawer(), true);
 }
 BENCHMARK(BM_ResizeRepaintAt3840x2160)->Unit(benchmark::kMillisecond);
 

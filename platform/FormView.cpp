@@ -424,11 +424,6 @@ void FormView::UpdateScale() {
   scale_ = next;
 }
 
-int FormView::SettleLeft() const {
-  if (!scaleChanged_.isValid()) return 0;
-  return static_cast<int>(std::max<qint64>(0, kSettleMs - scaleChanged_.elapsed()));
-}
-
 void FormView::MakePendingPictures() {
   // A slice at a time, so that input and resizes go on while a new size of the card set is drawn.
   QElapsedTimer slice;
@@ -573,7 +568,15 @@ void FormView::paintEvent(QPaintEvent* e) {
   std::sort(missing.begin(), missing.end());
   missing.erase(std::unique(missing.begin(), missing.end()), missing.end());
   pending_ = std::move(missing);
-  if (!pendingTimer_.isActive()) pendingTimer_.start(SettleLeft());
+  // The wait is counted from the end of the first paint at a new size, not from the resize: a paint that takes longer
+  // than the wait (a large window on a busy machine) would otherwise start the drawing between two steps of a resize,
+  // and the set would be drawn at sizes the window only passes through.
+  if (scale_.Device() != pendingScale_) {
+    pendingScale_ = scale_.Device();
+    pendingTimer_.start(kSettleMs);
+  } else if (!pendingTimer_.isActive()) {
+    pendingTimer_.start(0);
+  }
 }
 
 void FormView::mousePressEvent(QMouseEvent* e) {
@@ -648,10 +651,7 @@ void FormView::resizeEvent(QResizeEvent* e) {
   if (fit_) viewport()->update();
   // A new size of the set is drawn once the window has kept its scale for a moment: not for every step of a resize,
   // nor, usually, for the size a window has just before the window manager maximizes it.
-  if (scale_.Device() != before) {
-    scaleChanged_.start();
-    if (pendingTimer_.isActive()) pendingTimer_.start(kSettleMs);
-  }
+  if (scale_.Device() != before && pendingTimer_.isActive()) pendingTimer_.start(kSettleMs);
 }
 
 void FormView::UpdateScrollRanges() {

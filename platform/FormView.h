@@ -5,7 +5,6 @@
 #include "platform/Vcl.h"
 
 #include <QAbstractScrollArea>
-#include <QElapsedTimer>
 #include <QTimer>
 
 class QPainter;
@@ -103,9 +102,9 @@ class FormView : public QAbstractScrollArea {
   ViewScale scale_;
   std::vector<TPicture> pending_;
   QTimer pendingTimer_;
-  static constexpr int kSettleMs = 50;  // from the last change of scale to the first slice
-  QElapsedTimer scaleChanged_;
-  int SettleLeft() const;  // of kSettleMs, since the last change of scale
+  // The set is drawn at a new size once the window has kept it this long after its first paint at that size.
+  static constexpr int kSettleMs = 50;
+  double pendingScale_ = 0;  // the device scale of the pictures pending
 };
 
 // Binds a timer model to a Qt timer.
