@@ -22,6 +22,10 @@
 #include <utility>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace vcl {
 
 namespace {
@@ -104,6 +108,16 @@ void Runs(const QImage& rgb, Colours& colours, Put&& put) {
     for (int x = 0; x < w;) {
       const QRgb c = line[x] | 0xFF000000u;
       int end = x + 1;
+#ifdef __SSE2__
+      // Four pixels at a time along a long run (the ground of a card drawn large).
+      const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+      const __m128i colour = _mm_set1_epi32(static_cast<int>(c));
+      while (end + 4 <= w) {
+        const __m128i four = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + end)), opaque);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(four, colour)) != 0xFFFF) break;
+        end += 4;
+      }
+#endif
       while (end < w && (line[end] | 0xFF000000u) == c) ++end;
       const uint32_t number = colours.Number(c);
       colours.Add(number, end - x);
