@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
@@ -93,6 +94,25 @@ bool CanShuffle() {
 }
 #endif
 
+// Converts a part of a picture of a byte a pixel into 32-bit pixels at `out`.
+void ToRgb32(const QImage& picture, const QRect& part, uchar* out, qsizetype outStride) {
+  const QList<QRgb> colours = picture.colorTable();
+  std::array<QRgb, 256> table{};
+  std::copy_n(colours.constData(), std::min<qsizetype>(colours.size(), 256), table.begin());
+  const qsizetype inStride = picture.bytesPerLine();
+  const uchar* in = picture.constBits() + part.y() * inStride + part.x();
+#if defined(__x86_64__) || defined(__i386__)
+  if (colours.size() <= 16 && CanShuffle()) {
+    FewColoursToRgb32(in, inStride, out, outStride, part.width(), part.height(), table);
+    return;
+  }
+#endif
+  for (int y = 0; y < part.height(); ++y, in += inStride, out += outStride) {
+    auto* row = reinterpret_cast<QRgb*>(out);
+    for (int x = 0; x < part.width(); ++x) row[x] = table[in[x]];
+  }
+}
+
 // A part of a picture of a byte a pixel in 32-bit pixels, in a buffer that the next call reuses: Qt's own drawing
 // would turn the whole picture over for every card it draws.
 const QImage& Rgb32(const QImage& picture, const QRect& part) {
@@ -100,33 +120,64 @@ const QImage& Rgb32(const QImage& picture, const QRect& part) {
   if (scratch.width() < part.width() || scratch.height() < part.height())
     scratch = QImage(std::max(scratch.width(), part.width()), std::max(scratch.height(), part.height()),
                      QImage::Format_RGB32);
-  const QList<QRgb> colours = picture.colorTable();
-  std::array<QRgb, 256> table{};
-  std::copy_n(colours.constData(), std::min<qsizetype>(colours.size(), 256), table.begin());
-  const qsizetype inStride = picture.bytesPerLine();
-  const qsizetype outStride = scratch.bytesPerLine();
-  const uchar* in = picture.constBits() + part.y() * inStride + part.x();
-  uchar* out = scratch.bits();
-#if defined(__x86_64__) || defined(__i386__)
-  if (colours.size() <= 16 && CanShuffle()) {
-    FewColoursToRgb32(in, inStride, out, outStride, part.width(), part.height(), table);
-    return scratch;
-  }
-#endif
-  for (int y = 0; y < part.height(); ++y, in += inStride, out += outStride) {
-    auto* row = reinterpret_cast<QRgb*>(out);
-    for (int x = 0; x < part.width(); ++x) row[x] = table[in[x]];
-  }
+  ToRgb32(picture, part, scratch.bits(), scratch.bytesPerLine());
   return scratch;
 }
 
+// The image a paint goes to, where it takes the pixels of a picture unchanged: a raster paint on an image of 32-bit
+// pixels, moved by whole pixels only, plain source-over at full opacity (the window's paint and the benchmarks').
+// There a picture of a byte a pixel is converted straight into the image, within the paint's clip, instead of into a
+// buffer that Qt then copies.
+class PaintTarget {
+ public:
+  explicit PaintTarget(QPainter& p) {
+    QPaintEngine* engine = p.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster) return;
+    QPaintDevice* device = engine->paintDevice();
+    if (!device || device->devType() != QInternal::Image) return;
+    auto* image = static_cast<QImage*>(device);
+    const QImage::Format f = image->format();
+    if ((f != QImage::Format_RGB32 && f != QImage::Format_ARGB32_Premultiplied) || !image->isDetached()) return;
+    if (p.compositionMode() != QPainter::CompositionMode_SourceOver || p.opacity() != 1.0) return;
+    const QTransform t = p.deviceTransform();
+    if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy())) return;
+    offset_ = QPoint(int(t.dx()), int(t.dy()));
+    QRegion clip(image->rect());
+    if (p.hasClipping()) clip &= p.clipRegion().translated(offset_);
+    if (const QRegion system = engine->systemClip(); !system.isEmpty()) clip &= system;
+    clip_.assign(clip.begin(), clip.end());
+    image_ = image;
+  }
+  // Draws a part of a picture of a byte a pixel at a place; false when the paint does not go straight to an image.
+  bool Draw(QPoint at, const QImage& picture, const QRect& part) const {
+    if (!image_) return false;
+    const QRect target = (QRect(at, part.size()) & QRect(at - part.topLeft(), picture.size())).translated(offset_);
+    if (target.isEmpty()) return true;
+    uchar* bits = image_->bits();
+    const qsizetype stride = image_->bytesPerLine();
+    for (const QRect& c : clip_) {
+      const QRect r = target & c;
+      if (r.isEmpty()) continue;
+      ToRgb32(picture, QRect(r.topLeft() - offset_ - at + part.topLeft(), r.size()),
+              bits + r.y() * stride + r.x() * qsizetype(sizeof(QRgb)), stride);
+    }
+    return true;
+  }
+
+ private:
+  QImage* image_ = nullptr;
+  QPoint offset_;
+  std::vector<QRect> clip_;  // in the image's pixels
+};
+
 // Draws a part of a picture at a place; a picture of a byte a pixel is turned into 32-bit pixels only where the
 // paint reaches.
-void DrawPicture(QPainter& p, QPoint at, const QImage& picture, const QRect& part) {
+void DrawPicture(QPainter& p, const PaintTarget& direct, QPoint at, const QImage& picture, const QRect& part) {
   if (picture.format() != QImage::Format_Indexed8) {
     p.drawImage(at, picture, part);
     return;
   }
+  if (direct.Draw(at, picture, part)) return;
   QRect target(at, part.size());
   const QRect clip = p.clipBoundingRect().toAlignedRect();
   if (p.hasClipping()) target &= clip;
@@ -256,6 +307,7 @@ void PaintControls(QPainter& p, const TContainer& container, int ox, int oy, con
     }
   }
   CutHiddenParts(pictures);
+  const PaintTarget direct(p);
   std::size_t next = 0;
   for (const TControl* c : controls) {
     if (!dynamic_cast<const TImage*>(c)) {
@@ -265,7 +317,7 @@ void PaintControls(QPainter& p, const TContainer& container, int ox, int oy, con
     const Placed& placed = pictures[next];
     const QImage& picture = pixels[next++];
     if (placed.shown.isEmpty()) continue;
-    DrawPicture(p, placed.shown.topLeft(), picture,
+    DrawPicture(p, direct, placed.shown.topLeft(), picture,
                 QRect(placed.shown.topLeft() - placed.rect.topLeft(), placed.shown.size()));
   }
 }
@@ -313,6 +365,7 @@ void PaintAreaScaled(QPainter& p, const TForm& form, const QRegion& area, const 
     }
   }
   CutHiddenParts(pictures);
+  const PaintTarget direct(p);
   std::size_t next = 0;
   for (const TControl* c : controls) {
     auto* img = dynamic_cast<const TImage*>(c);
@@ -328,7 +381,7 @@ void PaintAreaScaled(QPainter& p, const TForm& form, const QRegion& area, const 
     const QImage* made = sized[next++];
     if (made) {
       if (!placed.shown.isEmpty())
-        DrawPicture(p, placed.shown.topLeft(), *made,
+        DrawPicture(p, direct, placed.shown.topLeft(), *made,
                     QRect(placed.shown.topLeft() - placed.rect.topLeft(), placed.shown.size()));
       continue;
     }
