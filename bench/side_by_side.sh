@@ -47,14 +47,14 @@ bench() {  # TREE: the path of its benchmark program
     [ -x "$b" ] && { echo "$b"; return; }
   done
 }
-results=$(mktemp)
-trap 'rm -f "$results"' EXIT
+results=$(mktemp -d)
+trap 'rm -rf "$results"' EXIT
 for ((r = 1; r <= rounds; ++r)); do
   for side in old new; do
     tree=$other
     [ "$side" = new ] && tree=$root
-    "${nice[@]}" "$(bench "$tree")" --benchmark_filter="$filter" --benchmark_format=csv 2>/dev/null |
-      grep '^"BM_' | sed "s/^/$side,/" >>"$results"
+    "${nice[@]}" "$(bench "$tree")" --benchmark_filter="$filter" --benchmark_format=json \
+      >"$results/$side.$r.json" 2>/dev/null
   done
 done
 
@@ -69,26 +69,27 @@ if [ -n "${SESSION:-}" ] && [ -n "${DISPLAY:-}" ]; then
       line=$(XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
         "$root/bench/start_vs_bare.sh" Tarmelune "$tree/build/bench/tarmelune")
       rm -rf "$home"
-      echo "session,$side,$line" >>"$results"
+      echo "$side,$line" >>"$results/sessions"
     done
   done
 fi
 
 python3 - "$results" "$sha" <<'EOF'
-import csv, re, statistics, sys
+import glob, json, os, re, statistics, sys
 rows = {}
 sessions = {}
-for line in open(sys.argv[1]):
-    if line.startswith("session,"):
-        _, side, text = line.rstrip("\n").split(",", 2)
+for path in sorted(glob.glob(os.path.join(sys.argv[1], "*.json"))):
+    side = os.path.basename(path).split(".")[0]
+    for b in json.load(open(path)).get("benchmarks", []):
+        if b.get("run_type", "iteration") != "iteration" or b.get("error_occurred"):
+            continue
+        rows.setdefault(b["name"], {}).setdefault(side, []).append((b["real_time"], b["cpu_time"], b["time_unit"]))
+if os.path.exists(os.path.join(sys.argv[1], "sessions")):
+    for line in open(os.path.join(sys.argv[1], "sessions")):
+        side, text = line.rstrip("\n").split(",", 1)
         peak = int(re.search(r"(\d+) KiB peak over the whole run", text).group(1))
         cpu = float(re.search(r"([\d.]+) ms processor time over the whole run", text).group(1))
         sessions.setdefault(side, []).append((peak, cpu))
-        continue
-    side, rest = line.split(",", 1)
-    fields = next(csv.reader([rest]))
-    name, real, cpu, unit = fields[0], float(fields[2]), float(fields[3]), fields[4]
-    rows.setdefault(name, {}).setdefault(side, []).append((real, cpu, unit))
 
 def show(values):
     return "%.4g (%.4g–%.4g)" % (statistics.median(values), min(values), max(values))
