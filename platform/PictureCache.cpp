@@ -191,18 +191,31 @@ QImage Palettised(const QImage& drawn) {
     int r, g, b;
     uchar index;
   };
+  // Sorted by red, the search goes outwards from the rare colour's red and stops on each side where the red alone is
+  // further than the nearest found; of equally near ones, the first in the table.
   std::vector<StandIn> standIns;
   for (int k = 0; k < 256; ++k)
     if (table[k] != qRgb(0, 0, 0) && table[k] != qRgb(255, 0, 0))
       standIns.push_back({qRed(table[k]), qGreen(table[k]), qBlue(table[k]), static_cast<uchar>(k)});
+  std::sort(standIns.begin(), standIns.end(), [](const StandIn& a, const StandIn& b) { return a.r < b.r; });
   for (std::size_t i = 256; i < byCount.size(); ++i) {
     const QRgb c = byCount[i].second;
     const int r = qRed(c), g = qGreen(c), b = qBlue(c);
     int bestDistance = -1;
     uchar best = 0;
-    for (const StandIn& k : standIns) {
+    auto consider = [&](const StandIn& k) {
       const int d = (r - k.r) * (r - k.r) + (g - k.g) * (g - k.g) + (b - k.b) * (b - k.b);
-      if (bestDistance < 0 || d < bestDistance) bestDistance = d, best = k.index;
+      if (bestDistance < 0 || d < bestDistance || (d == bestDistance && k.index < best))
+        bestDistance = d, best = k.index;
+    };
+    const auto start =
+        std::lower_bound(standIns.begin(), standIns.end(), r, [](const StandIn& k, int red) { return k.r < red; });
+    for (auto up = start; up != standIns.end() && (bestDistance < 0 || (up->r - r) * (up->r - r) <= bestDistance); ++up)
+      consider(*up);
+    for (auto down = start; down != standIns.begin();) {
+      --down;
+      if (bestDistance >= 0 && (r - down->r) * (r - down->r) > bestDistance) break;
+      consider(*down);
     }
     index.emplace(c, best);
   }
