@@ -142,6 +142,17 @@ void BM_DragStepOfThirteenCardsChangingTheirLook(benchmark::State& state) {
 }
 BENCHMARK(BM_DragStepOfThirteenCardsChangingTheirLook)->Unit(benchmark::kMicrosecond);
 
+// The program with "Tisch ans Fenster an&passen" ticked, its services scripted.
+struct FittedProgram {
+  FakeWindows windows;
+  FakeClock clock;
+  FakeSound sound;
+  Program program{windows, clock, sound};
+  FittedProgram() {
+    if (!program.form->anpassen1->Checked) program.form->anpassen1->Click();
+  }
+};
+
 // Counts the paints a widget gets.
 struct PaintCounter : QObject {
   int paints = 0;
@@ -163,11 +174,8 @@ void BM_ResizeRepaintAt3840x2160(benchmark::State& state) {
         return own(name, scale);
       },
       true);
-  FakeWindows windows;
-  FakeClock clock;
-  FakeSound sound;
-  Program program(windows, clock, sound);
-  if (!program.form->anpassen1->Checked) program.form->anpassen1->Click();
+  FittedProgram fitted;
+  Program& program = fitted.program;
   program.window->resize(3840, 2160);
   program.window->show();
   program.window->View()->Refresh();
@@ -202,11 +210,8 @@ void BM_StartToSharpTableAt3840x2160(benchmark::State& state) {
     vcl::PictureCache::Clear();
     QApplication::processEvents();
     state.ResumeTiming();
-    FakeWindows windows;
-    FakeClock clock;
-    FakeSound sound;
-    Program program(windows, clock, sound);
-    if (!program.form->anpassen1->Checked) program.form->anpassen1->Click();
+    FittedProgram fitted;
+    Program& program = fitted.program;
     program.window->resize(3840, 2160);
     program.window->show();
     QApplication::processEvents();
