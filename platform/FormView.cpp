@@ -557,7 +557,8 @@ void FormView::PaintCursor(QPainter& p) const {
     p.scale(scale_.Scale, scale_.Scale);
   }
   p.setRenderHint(QPainter::Antialiasing, false);
-  // Three pixels of black outside a line of white that lies along the card's edge.
+  // Three pixels of black outside two of white that lie along the card's edge: the black stands out against the
+  // table and a plain card, the white against a marked (black) one.
   p.fillRect(QRect(r.left(), r.top(), r.width(), 3), QColor::fromRgb(CursorOuter));
   p.fillRect(QRect(r.left(), r.bottom() - 2, r.width(), 3), QColor::fromRgb(CursorOuter));
   p.fillRect(QRect(r.left(), r.top(), 3, r.height()), QColor::fromRgb(CursorOuter));
@@ -565,6 +566,7 @@ void FormView::PaintCursor(QPainter& p) const {
   const QRect inner = r.adjusted(3, 3, -3, -3);
   p.setPen(QPen(QColor::fromRgb(CursorInner), 0));
   p.drawRect(inner.adjusted(0, 0, -1, -1));
+  p.drawRect(inner.adjusted(1, 1, -2, -2));
   p.restore();
 }
 

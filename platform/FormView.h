@@ -65,8 +65,8 @@ class FormView : public QAbstractScrollArea {
   // Enter for the form: presses the default button of a visible panel; false when none is showing.
   bool PressDefaultButton();
   TForm& Form() const { return form_; }
-  // The keyboard cursor's frame: a black ring with a white line inside, so that it stands out against the table
-  // and against a card, plain or marked.
+  // The keyboard cursor's frame: a black ring with a white one of two pixels inside, so that it stands out against
+  // the table and against a card, plain or marked.
   static constexpr QRgb CursorOuter = 0xFF000000, CursorInner = 0xFFFFFFFF;
 
  protected:

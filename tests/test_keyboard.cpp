@@ -102,6 +102,17 @@ TEST_F(KeyboardFixture, TheCursorsRingStandsOutAndGoesWithTheMouse) {
   QTest::mouseClick(Viewport(), Qt::LeftButton, {}, QPoint(700, 700));
   QApplication::processEvents();
   EXPECT_EQ(Viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32), before);
+  // On a taken run, whose cards are marked black, the ring's white stands out: two pixels wide, not a hairline.
+  Column(3);
+  Key(Qt::Key_Space);
+  ASSERT_EQ(form->TheGame->Taken.SelectedCard, form->Tab.ColumnTop[3]);
+  QApplication::processEvents();
+  const QImage taken = Viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(taken.pixel(card->Left + 20, card->Top), vcl::FormView::CursorInner);
+  EXPECT_EQ(taken.pixel(card->Left + 20, card->Top + 1), vcl::FormView::CursorInner);
+  EXPECT_EQ(taken.pixel(card->Left + 20, card->Top + 10), qRgb(0, 0, 0)) << "the marked card's ground";
+  EXPECT_GE(contrast(vcl::FormView::CursorInner, qRgb(0, 0, 0)), 3.0) << "a marked card";
+  EXPECT_GE(contrast(vcl::FormView::CursorInner, before.pixel(card->Left - 4, card->Top + 40)), 3.0) << "the table";
 }
 
 // The accessible tree that Qt hands to the desktop: the columns named and holding their cards by name, the stock,
