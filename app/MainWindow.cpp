@@ -100,7 +100,8 @@ void SetWindowSetting(const char* key, const QVariant& value) {
   (*settings)[key] = value.toString().toStdString();
   const QString name = WindowSettingsFile();
   // A setting that cannot be kept only costs the player the choice at the next start.
-  if (QDir().mkpath(QFileInfo(name).path())) ReplaceFile(QFile::encodeName(name).toStdString(), WriteSettings(*settings));
+  if (QDir().mkpath(QFileInfo(name).path()))
+    ReplaceFile(QFile::encodeName(name).toStdString(), WriteSettings(*settings));
 }
 
 vcl::PictureCache::Drawer OwnCardDrawer() {

@@ -124,7 +124,8 @@ bool SingleInstance::Knock(int cancelFd) const {
     if (done == 0) return true;
     // A full queue: the first run is not taking knocks just now (stopped, say). Anything else: no one listens.
     if (reason != EAGAIN && reason != EINTR) return false;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
     pollfd cancel{cancelFd, POLLIN, 0};
     if (::poll(&cancel, 1, static_cast<int>(std::min<long long>(left.count(), 20))) > 0) return false;

@@ -18,7 +18,7 @@ std::string_view Trimmed(std::string_view s) {
 
 SettingsMap ReadSettings(std::string_view bytes) {
   SettingsMap settings;
-  std::string section;  // empty: [General], or no section yet
+  std::string section;    // empty: [General], or no section yet
   bool skipping = false;  // in a section whose name holds a '/'
   while (!bytes.empty()) {
     const size_t end = bytes.find('\n');
@@ -58,7 +58,8 @@ std::string WriteSettings(const SettingsMap& settings) {
     out += "[" + name + "]\n";
     for (const auto& [key, value] : lines) out += key + "=" + value + "\n";
   };
-  if (const auto general = sections.find(std::string(kGeneral)); general != sections.end()) write(general->first, general->second);
+  if (const auto general = sections.find(std::string(kGeneral)); general != sections.end())
+    write(general->first, general->second);
   for (const auto& [name, lines] : sections)
     if (name != kGeneral) write(name, lines);
   return out;
