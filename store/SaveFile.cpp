@@ -187,8 +187,7 @@ std::optional<std::string> ReadWholeFile(const std::string& fileName, size_t max
   // the signals that ask the program to end), and what was opened is checked again.
   const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return fail(errno);
-  if (::fstat(fd, &st) != 0 || refused(st) != 0) {
-    const int reason = refused(st) != 0 ? refused(st) : EINVAL;
+  if (const int reason = ::fstat(fd, &st) != 0 ? errno : refused(st)) {
     ::close(fd);
     return fail(reason);
   }
@@ -343,7 +342,7 @@ std::optional<std::string> KeepAside(const std::string& fileName, std::string_vi
   // be written (a full disk), the next start finds the old one where it was. A file system without hard links
   // gets the name moved instead, as nothing of it may be lost either way.
   bool linked = true;
-  for (int n = 1; n <= 999; ++n) {
+  for (int n = 1; n <= 999;) {
     const std::string kept = n == 1 ? base : base + "." + std::to_string(n);
     // A new name only: an earlier kept file is never overwritten.
     const int done = linked ? ::linkat(AT_FDCWD, fileName.c_str(), AT_FDCWD, kept.c_str(), 0)
@@ -354,14 +353,12 @@ std::optional<std::string> KeepAside(const std::string& fileName, std::string_vi
       // Kept at an earlier start that could not write its new file: that one still holds these very bytes.
       struct stat other {};
       if (::lstat(kept.c_str(), &other) == 0 && other.st_dev == st.st_dev && other.st_ino == st.st_ino) return kept;
-      continue;
+      ++n;
+    } else if (linked && (reason == EPERM || reason == EOPNOTSUPP || reason == EMLINK || reason == EXDEV)) {
+      linked = false;  // the same name again, moved
+    } else {
+      return fail(reason);
     }
-    if (linked && (reason == EPERM || reason == EOPNOTSUPP || reason == EMLINK || reason == EXDEV)) {
-      linked = false;
-      --n;
-      continue;
-    }
-    return fail(reason);
   }
   return fail(EEXIST);
 }
