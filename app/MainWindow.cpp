@@ -127,7 +127,6 @@ MainWindow::MainWindow(TTarmelune& form, IWindows& windows) : form_(form) {
   view_->AfterEvent = [this] { Sync(); };
   view_->ReportError = [&windows](const std::string& text) { windows.ShowError(text); };
   form.CloseRequested = [this] { close(); };
-  form.AfterSolver = [this] { Sync(); };
   qApp->installEventFilter(this);
   view_->TableArea = [&form] { return QSize(form.Geo.TableWidth(), form.Geo.TableHeight()); };
   form.anpassen1->Checked = WindowSetting(FitToWindowKey, false).toBool();

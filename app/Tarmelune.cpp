@@ -269,9 +269,6 @@ void TTarmelune::MakeGame() {
   Accessible = Reading.get();
   Hints = std::make_unique<hint::Service>(*TheGame, PlayTimer, runner_);
   Hints->Point = [this](int32_t place, int32_t row) { KeyCursor->ShowAt(place, row); };
-  Hints->Answered = [this] {
-    if (AfterSolver) AfterSolver();
-  };
 }
 
 void TTarmelune::SetSolverRunner(hint::Runner* runner) {

@@ -91,8 +91,6 @@ class TTarmelune : public vcl::TForm {
   // Where the searches run; by default at once, in the calling thread.
   void SetSolverRunner(hint::Runner* runner);
 
-  // Set by the window that shows this form: the model changed outside any event (a search's answer came).
-  std::function<void()> AfterSolver;
   // Set by the window that shows this form; "&Ende" asks it to close.
   std::function<void()> CloseRequested;
   // Set by the window: the table fitted to the window was ticked or unticked. A matter of the window alone, kept

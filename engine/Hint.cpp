@@ -289,7 +289,6 @@ void Service::Search(std::function<void(const Answer&)> done) {
         }
         lastAnswer_ = answer;
         done(answer);
-        if (Answered) Answered();
       });
 }
 

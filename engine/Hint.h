@@ -98,8 +98,6 @@ class Service {
   double Seconds = 2.0;
   // A bound of positions instead, for runs that must come out the same on any machine (0: none).
   uint64_t Nodes = 0;
-  // Called when an answer has changed the game outside any event of the window.
-  std::function<void()> Answered;
   // Marks the place a hinted step goes to (a column, or 11 for the stock), on the card in the given row there.
   std::function<void(int32_t place, int32_t row)> Point;
 

@@ -498,22 +498,16 @@ void FormView::MakePendingPictures() {
 
 template <class F>
 void FormView::Dispatch(F&& f) {
-  if (dispatching_) {
-    try {
-      f();
-    } catch (const EFOpenError& e) {
-      if (ReportError) ReportError(e.what());
-    }
-    if (AfterEvent) AfterEvent();
-    viewport()->update();
-    return;
-  }
-  dispatching_ = true;
-  struct Done {
+  // A change that comes while another one is being made (a timer while a box of that change is open) leaves the
+  // other's record of the looks alone: it is drawn whole, and the other one is drawn as it ends.
+  const bool nested = dispatching_;
+  struct Depth {
     bool& flag;
-    ~Done() { flag = false; }
-  } done{dispatching_};
-  repaint_.Take();
+    bool before;
+    ~Depth() { flag = before; }
+  } depth{dispatching_, dispatching_};
+  dispatching_ = true;
+  if (!nested) repaint_.Take();
   const QRect cursorBefore = CursorRect();
   try {
     f();
@@ -524,6 +518,10 @@ void FormView::Dispatch(F&& f) {
     if (ReportError) ReportError(e.what());
   }
   if (AfterEvent) AfterEvent();
+  if (nested) {
+    viewport()->update();
+    return;
+  }
   UpdateScrollRanges();
   std::optional<QRegion> dirty = repaint_.Changed();
   const QRect cursorAfter = CursorRect();

@@ -96,7 +96,7 @@ class FormView : public QAbstractScrollArea {
 
   TForm& form_;
   RepaintTracker repaint_{form_};
-  // A change is being made: one that comes meanwhile (a timer while a box of the change is open) is drawn whole.
+  // A change is being made: one that comes meanwhile is drawn whole.
   bool dispatching_ = false;
   bool fit_ = false;
   ViewScale scale_;
