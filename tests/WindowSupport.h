@@ -4,6 +4,9 @@
 #include "app/MainWindow.h"
 #include "tests/TestSupport.h"
 
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <QWindow>
 
@@ -30,5 +33,12 @@ struct ProgramFixture : ::testing::Test {
   }
 
   QWidget* Viewport() { return window->View()->viewport(); }
+  // The menu's action of an item, found by its caption, as a click in the menu or its shortcut triggers it.
+  QAction* Action(const QString& text) {
+    for (QAction* top : window->menuBar()->actions())
+      for (QAction* a : top->menu()->actions())
+        if (a->text() == text) return a;
+    return nullptr;
+  }
   QImage Shot() { return Viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 };

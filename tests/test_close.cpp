@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -27,13 +26,6 @@ namespace {
 std::string ReadBytes(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::vector<std::string> DirEntries(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 int32_t LossesIn(const std::string& file) {
@@ -208,7 +200,7 @@ TEST(Closing, OneRunPerDirectoryAndAKnockReachesIt) {
       SingleInstance later(".");
       EXPECT_TRUE(later.First()) << c.what;
     }
-    EXPECT_TRUE(DirEntries("lauf").empty()) << c.what << ": the socket goes with the run";
+    EXPECT_TRUE(std::filesystem::is_empty("lauf")) << c.what << ": the socket goes with the run";
   }
   if (own)
     ::setenv("XDG_RUNTIME_DIR", ownRuntime.c_str(), 1);

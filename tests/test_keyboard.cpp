@@ -151,13 +151,6 @@ TEST_F(KeyboardFixture, ScreenReadersReadTheTableAndFollowTheCursor) {
   vcl::ListenToAccessibility(nullptr);
 }
 
-// The menu's action of an item, found by its caption, as a click in the menu or its shortcut triggers it.
-QAction* MenuAction(QWidget* window, const QString& caption) {
-  for (QAction* a : window->findChildren<QAction*>())
-    if (a->text() == caption) return a;
-  return nullptr;
-}
-
 // Whatever moves the ring, a key or the solver's answer to a menu choice, the view follows it: in a window far
 // smaller than the table, F2 brings the ring it sets into view from either end of the table.
 struct SmallWindowFixture : ProgramFixture {};
@@ -169,7 +162,7 @@ TEST_F(SmallWindowFixture, TheHintBringsItsRingIntoView) {
   p.form->TheGame->Mische();
   p.form->Hints->Seconds = 0;
   p.form->Hints->Nodes = 2'000'000;
-  QAction* tipp = MenuAction(p.window, "&Tipp");
+  QAction* tipp = p.Action("&Tipp");
   ASSERT_NE(tipp, nullptr);
   for (const Qt::Key column : {Qt::Key_0, Qt::Key_1}) {
     QTest::keyClick(p.window->View(), column);
@@ -193,7 +186,7 @@ TEST_F(KeyboardFixture, AStoppedPlayOutSaysSoUntilTheNextInput) {
   form->TheGame->Mische();
   form->Hints->Seconds = 0;
   form->Hints->Nodes = 2'000'000;
-  QAction* playOut = MenuAction(window, "Lösung &vorspielen");
+  QAction* playOut = Action("Lösung &vorspielen");
   ASSERT_NE(playOut, nullptr);
   const QPoint empty(700, 700);  // the table, below every card
   const std::vector<std::function<void()>> stoppers = {

@@ -40,12 +40,6 @@ struct WindowFixture : ProgramFixture {
   static QImage File(const std::string& name) {
     return vcl::PictureCache::Load(name).convertToFormat(QImage::Format_RGB32);
   }
-  QAction* Action(const QString& text) {
-    for (QAction* top : window->menuBar()->actions())
-      for (QAction* a : top->menu()->actions())
-        if (a->text() == text) return a;
-    return nullptr;
-  }
   void Click(int x, int y) { QTest::mouseClick(Viewport(), Qt::LeftButton, {}, QPoint(x, y)); }
   // "&Mische" from the menu, with the dialog confirming game n.
   void DealFromTheMenu(int32_t n) {
