@@ -25,6 +25,14 @@ struct CellPos {
   bool operator==(const CellPos&) const = default;
 };
 
+// One card that went from one place to another. A place is a cell (row, column 1..10), the stock (0, 0) or the
+// foundation (-position, -family).
+struct CardMove {
+  int32_t Card = 0;
+  CellPos From, To;
+  bool operator==(const CardMove&) const = default;
+};
+
 // The selected run: its head's card and cell, the cards below it, and whether an empty column may take it.
 struct Selection {
   int32_t SelectedCard = 0;

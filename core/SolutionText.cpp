@@ -20,6 +20,8 @@ std::string RankName(int rank) {
   }
 }
 
+std::string CardName(int face) { return SuitName(SuitOf(face)) + RankName(RankOf(face)); }
+
 std::vector<std::string> SolutionLines(int32_t number, const std::vector<Step>& steps) {
   std::vector<std::string> out = {"Lösungsweg Tarmelune Nr. " + std::to_string(number), "",
                                   "Syntax: <aus Spalte>: <die Karte> -> <in Spalte>", ""};
@@ -27,8 +29,7 @@ std::vector<std::string> SolutionLines(int32_t number, const std::vector<Step>& 
     switch (s.kind) {
       case Step::Deal: out.push_back("Nachlegen"); break;
       case Step::Move:
-        out.push_back(std::to_string(s.from) + ": " + SuitName(SuitOf(s.face)) + RankName(RankOf(s.face)) + " -> " +
-                      std::to_string(s.to));
+        out.push_back(std::to_string(s.from) + ": " + CardName(s.face) + " -> " + std::to_string(s.to));
         break;
       case Step::Remove: out.push_back(std::to_string(s.from) + ": " + SuitName(SuitOf(s.face)) + "weglegen"); break;
     }

@@ -13,6 +13,8 @@ namespace core {
 std::string SuitName(int suit);
 // "As", "2".."10", "Bube", "Dame", "König" for ranks 1..13; "" for any other.
 std::string RankName(int rank);
+// The name of a card by its face 1..52: "Herz Dame".
+std::string CardName(int face);
 
 // The lines of the solution path of game `number`, in UTF-8 and without line ends: heading, syntax line, one line
 // per step (named by the step's face) and the count.

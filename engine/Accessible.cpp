@@ -8,6 +8,51 @@
 
 namespace {
 
+std::string Name(const Table& t, int32_t card) { return core::CardName(t.FaceOf(card)); }
+
+std::string Run(const Table& t, const Change& c) {
+  return c.Count > 1 && c.Last != 0 ? Name(t, c.Card) + " bis " + Name(t, c.Last) : Name(t, c.Card);
+}
+
+std::string Cards(int32_t n) { return std::to_string(n) + (n == 1 ? " Karte" : " Karten"); }
+
+std::string StepText(const core::Step& s) {
+  switch (s.kind) {
+    case core::Step::Deal: return "Nachlegen";
+    case core::Step::Move:
+      return core::CardName(s.face) + " von Spalte " + std::to_string(s.from) + " auf Spalte " + std::to_string(s.to);
+    case core::Step::Remove:
+      return "Familie " + core::SuitName(core::SuitOf(s.face)) + "aus Spalte " + std::to_string(s.from);
+  }
+  return {};
+}
+
+// One sentence for one thing that happened; empty for what says nothing of its own.
+std::string Sentence(const Change& c, const Table& t) {
+  using K = Change::Kind;
+  switch (c.What) {
+    case K::NewGame:
+      return "Spiel " + std::to_string(c.Count) + ", noch " + Cards(t.StockNext <= 104 ? 105 - t.StockNext : 0) +
+             " im Stapel";
+    case K::Loaded: return "Spiel " + std::to_string(c.Count) + " geladen";
+    case K::Taken: return Run(t, c) + " genommen";
+    case K::GivenUp: return "Auswahl aufgehoben";
+    case K::Placed:
+      return Run(t, c) + " auf Spalte " + std::to_string(c.Column) + " gelegt" +
+             (c.Open != 0 ? ", " + Name(t, c.Open) + " frei" : ", Spalte " + std::to_string(c.From) + " leer");
+    case K::Dealt: return c.Count > 0 ? "Nachgelegt, noch " + Cards(c.Count) : "Nachgelegt, der Stapel ist leer";
+    case K::Family:
+      return "Familie " + core::SuitName(core::SuitOf(t.FaceOf(c.Card))) + "weggelegt, " + std::to_string(c.Count) +
+             " von 8";
+    case K::TakenBack: return "Zurückgenommen: " + StepText(c.Step);
+    case K::Redone: return "Wiederholt:";
+    case K::Refused:
+    case K::Said: return c.Words;
+    case K::Won: return "Geschafft!";
+  }
+  return {};
+}
+
 bool IsCard(int node) { return node > AccessibleTable::Cards && node <= AccessibleTable::Cards + 104; }
 
 vcl::TFrame FrameOf(const vcl::TControl* c) {
@@ -15,6 +60,20 @@ vcl::TFrame FrameOf(const vcl::TControl* c) {
 }
 
 }  // namespace
+
+std::string SpokenResult(const std::vector<Change>& changes, const Table& table) {
+  std::string out;
+  for (const Change& c : changes) {
+    const std::string s = Sentence(c, table);
+    if (s.empty()) continue;
+    if (!out.empty()) {
+      const char end = out.back();
+      out += end == '.' || end == '!' || end == '?' || end == ':' ? " " : ". ";
+    }
+    out += s;
+  }
+  return out;
+}
 
 std::vector<int> AccessibleTable::Children(int node) const {
   std::vector<int> out;
@@ -39,7 +98,7 @@ std::string AccessibleTable::Name(int node) const {
   if (node == 0) return "Tisch";
   if (node >= 1 && node <= 10) return "Spalte " + std::to_string(node) + (t.Height(node) == 0 ? ", leer" : "");
   if (node == StockNode) {
-    if (!game_.Current.GameActive && !t.Cards[105]->Visible) return "Kartenstapel, leer";
+    if (!game_.Current.GameActive && !t.StockHasCards()) return "Kartenstapel, leer";
     if (!game_.Current.GameActive && game_.Current.GameNumber == 0) return "Kartenstapel, neues Spiel";
     const int32_t left = 105 - t.StockNext;
     return "Kartenstapel, noch " + std::to_string(left) + (left == 1 ? " Karte" : " Karten");
@@ -49,8 +108,7 @@ std::string AccessibleTable::Name(int node) const {
     return game_.Current.MoveCount >= 0 ? "Züge: " + std::to_string(game_.Current.MoveCount) : "Züge: nicht gezählt";
   if (node == RemarkNode) return game_.Window.Bemerkung->Caption;
   if (IsCard(node)) {
-    const int face = t.Cards[node - Cards]->CardValue;
-    return core::SuitName(core::SuitOf(face)) + core::RankName(core::RankOf(face));
+    return core::CardName(t.FaceOf(node - Cards));
   }
   return {};
 }
@@ -78,7 +136,7 @@ vcl::TFrame AccessibleTable::Place(int node) const {
 bool AccessibleTable::Selected(int node) const { return IsCard(node) && game_.Board.Cards[node - Cards]->Marked; }
 
 bool AccessibleTable::Invisible(int node) const {
-  if (node == StockNode) return !game_.Board.Cards[105]->Visible;
+  if (node == StockNode) return !game_.Board.StockHasCards();
   if (IsCard(node)) return !game_.Board.Cards[node - Cards]->Visible;
   return false;
 }

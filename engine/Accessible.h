@@ -2,10 +2,19 @@
 // stock, the families removed, the move counter and the remark line; the keyboard cursor's place has the focus.
 #pragma once
 
+#include "engine/Change.h"
 #include "platform/Vcl.h"
+
+#include <string>
+#include <vector>
 
 class Cursor;
 class Game;
+class Table;
+
+// What a screen reader says after an input: the result of each thing that happened, short, in German, in the order
+// it happened ("Herz Dame bis Herz 9 genommen", "Nachgelegt, noch 44 Karten"); empty when nothing did.
+std::string SpokenResult(const std::vector<Change>& changes, const Table& table);
 
 class AccessibleTable : public vcl::IAccessibleModel {
  public:

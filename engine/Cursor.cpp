@@ -63,26 +63,7 @@ void Cursor::Settle() {
   if (row_ < 1 || row_ > height || !Takeable(row_)) row_ = height;
 }
 
-void Cursor::Press() {
-  Game& g = game_;
-  if (place_ == Stock) {
-    // The stock takes a click only while it is shown: before the first game it asks for one.
-    if (g.Board.Cards[105]->Visible) g.DealFromStock();
-    return;
-  }
-  const int32_t card = Card();
-  if (card == 0) {
-    g.PlaceRun(place_, Game::PlaceVia::Place);
-    return;
-  }
-  // As a press on that card: take its run, give up the selection it heads, or place the selection there.
-  if (g.Taken.SelectedCard == 0)
-    g.TakeRun(card);
-  else if (card == g.Taken.SelectedCard)
-    g.CancelSelection();
-  else
-    g.PlaceRun(place_, Game::PlaceVia::Card);
-}
+void Cursor::Press() { game_.PressOn(place_, place_ == Stock ? 0 : row_); }
 
 void Cursor::DoublePress() {
   if (const int32_t card = Card()) game_.RemoveFamilyOf(card);

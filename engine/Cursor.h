@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/Vcl.h"
+#include "table/Table.h"
 
 #include <cstdint>
 
@@ -9,7 +10,7 @@ class Game;
 
 class Cursor {
  public:
-  static constexpr int32_t Stock = 11;  // the places are columns 1..10 and the stock
+  static constexpr int32_t Stock = Table::StockPlace;  // the places are columns 1..10 and the stock
 
   explicit Cursor(Game& game) : game_(game) {}
 

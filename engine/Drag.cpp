@@ -4,38 +4,44 @@
 
 #include <cstdlib>
 
-// Every drag-over handler turns the position into client pixels of the main window before the run follows it.
+// Every drag-over handler names the place under the pointer and turns the position into client pixels of the
+// main window before the run follows it.
 
 void Game::FormDragOver(vcl::TControl*, vcl::TControl*, int X, int Y, vcl::TDragState, bool& Accept) {
-  Accept = false;
-  DragFollow(X, Y, Accept);
+  DragOver(0, X, Y, Accept);
 }
 
 void Game::Platz1DragOver(vcl::TControl* Sender, vcl::TControl*, int X, int Y, vcl::TDragState, bool& Accept) {
-  Accept = TakesDrag(Sender->Tag);
-  DragFollow(X + Sender->Left, Y + Sender->Top, Accept);
+  DragOver(Sender->Tag, X + Sender->Left, Y + Sender->Top, Accept);
 }
 
 void Game::Card1DragOver(vcl::TControl* Sender, vcl::TControl*, int X, int Y, vcl::TDragState, bool& Accept) {
   const int32_t card = Sender->Tag;
-  Accept = card >= 1 && card <= 104 && TakesDrag(Board.CardPos[card].Col);
-  DragFollow(X + Sender->Left, Y + Sender->Top, Accept);
+  DragOver(card >= 1 && card <= 104 ? Board.CardPos[card].Col : 0, X + Sender->Left, Y + Sender->Top, Accept);
 }
 
 void Game::KartenstapelDragOver(vcl::TControl* Sender, vcl::TControl*, int X, int Y, vcl::TDragState, bool& Accept) {
-  Accept = false;
-  DragFollow(X + Sender->Left, Y + Sender->Top, Accept);
+  DragOver(Table::StockPlace, X + Sender->Left, Y + Sender->Top, Accept);
 }
 
 void Game::BemerkungDragOver(vcl::TControl* Sender, vcl::TControl*, int X, int Y, vcl::TDragState, bool& Accept) {
-  Accept = false;
-  DragFollow(X + Sender->Left, Y + Sender->Top, Accept);
+  DragOver(0, X + Sender->Left, Y + Sender->Top, Accept);
 }
 
 void Game::FertigbereichDragOver(vcl::TControl* Sender, vcl::TControl*, int X, int Y, vcl::TDragState, bool& Accept) {
-  // Only a complete family, King down to Ace, goes to the foundation.
-  Accept = Taken.SelectedCard > 0 && Taken.RunLast == 12;
-  DragFollow(X + Sender->Left, Y + Sender->Top, Accept);
+  DragOver(Table::FoundationPlace, X + Sender->Left, Y + Sender->Top, Accept);
+}
+
+bool Game::TakesDragAt(int32_t place) const {
+  if (Taken.SelectedCard <= 0) return false;
+  // Only a complete family, King down to Ace, goes to the foundation; the stock and the rest take nothing.
+  if (place == Table::FoundationPlace) return Taken.RunLast == 12;
+  return place >= 1 && place <= 10 && Fits(place);
+}
+
+void Game::DragOver(int32_t place, int32_t x, int32_t y, bool& accept) {
+  accept = TakesDragAt(place);
+  DragFollow(x, y, accept);
 }
 
 // A drop reaches only a column that takes the run (the drag-over said so), so it places as a click there does.

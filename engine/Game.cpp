@@ -6,6 +6,7 @@
 #include "core/Rules.h"
 
 #include <climits>
+#include <utility>
 
 namespace {
 
@@ -15,11 +16,37 @@ int32_t Increment(int32_t n) { return n < INT32_MAX ? n + 1 : n; }
 
 Game::Game(Table& table, GameWindow ui) : Board(table), Window(std::move(ui)) {
   Board.Fixed = static_cast<const TableControls&>(Window);
+  Board.Journal = &moves_;
   Window.erweitert->Checked.Bind(Options.Extended);
   Window.auchaufLeer->Checked.Bind(Options.DealOnEmpty);
   Window.beimBeendenspeichern1->Checked.Bind(Options.SaveOnExit);
   Window.engeAuslage1->Checked.Bind(Options.Narrow);
   Window.nachnamenfragen->Checked.Bind(Options.AskName);
+}
+
+Game::~Game() { Board.Journal = nullptr; }
+
+// ---- what happened ----
+
+void Game::Record(Change change) {
+  change.Moves = std::exchange(moves_, {});
+  changes_.push_back(std::move(change));
+  if (changes_.size() > KeptChanges) changes_.erase(changes_.begin());
+}
+
+std::vector<Change> Game::TakeChanges() { return std::exchange(changes_, {}); }
+
+void Game::Remark(const std::string& text, RemarkSound sound) {
+  if (sound == RemarkSound::Refusal && !text.empty()) Record(Change(Change::Kind::Refused, text));
+  if (Window.Remark) Window.Remark(text, sound);
+}
+
+void Game::Say(const std::string& text) {
+  Record(Change(Change::Kind::Said, text));
+  if (Window.Say)
+    Window.Say(text);
+  else if (Window.Remark)
+    Window.Remark(text, RemarkSound::None);
 }
 
 void Game::StartValues() {
@@ -59,7 +86,6 @@ void Game::Mische() {
   Current.GameActive = true;
   Window.Label2->Visible = false;
   Window.Image1->Visible = false;
-  Board.Cards[105]->Visible = true;
 
   if (Taken.SelectedCard > 0) {
     for (int32_t i = 1; i <= 104; ++i)
@@ -81,21 +107,22 @@ void Game::Mische() {
     for (int32_t& cell : row) cell = 0;
 
   const std::array<uint8_t, 105> faces = core::ShuffledFaces(Current.RandomSeed);
-  for (int32_t i = 1; i <= 104; ++i) Sprite(i)->CardValue = faces[i];
-  for (int32_t i = 1; i <= 104; ++i) Sprite(i)->SetFace();
+  for (int32_t i = 1; i <= 104; ++i) Board.SetFace(i, faces[i]);
   for (int32_t r = 1; r <= 5; ++r)
     for (int32_t c = 1; c <= 10; ++c) Board.PutCard(10 * (r - 1) + c, r, c);
 
   Board.StockNext = 51;
+  Board.ShowStock();
   Window.Stapelzahl->SetCaption(std::to_string(105 - Board.StockNext));
   Board.FamiliesDone = 0;
   ClearHistory();
+  Record(Change(Change::Kind::NewGame, 0, 0, Current.GameNumber));
 }
 
 // ---- history ----
 
 void Game::RecordMove(int32_t card, int32_t from, int32_t to) {
-  Steps.RecordMove(core::Step::Recorded(card, from, to, Sprite(card)->CardValue));
+  Steps.RecordMove(core::Step::Recorded(card, from, to, Board.FaceOf(card)));
   won_ = false;
   // A step of the player's own replaces what could be made again; a step made again keeps the rest.
   if (!redoing_) redo_.clear();
@@ -121,7 +148,7 @@ bool Game::FindRun(int32_t card, bool extended) {
   return false;
 }
 
-bool Game::Fits(int32_t col) const { return core::FitsRun(Board, Taken, col, Sprite(Taken.SelectedCard)->CardValue); }
+bool Game::Fits(int32_t col) const { return core::FitsRun(Board, Taken, col, Board.FaceOf(Taken.SelectedCard)); }
 
 void Game::ApplyMove(int32_t card, int32_t dstRow, int32_t dstCol) {
   RecordMove(card, Taken.RunCol, dstCol);
@@ -134,9 +161,14 @@ void Game::ApplyMove(int32_t card, int32_t dstRow, int32_t dstCol) {
 
 void Game::MoveSelectionTo(int32_t col) {
   const int32_t row = Board.NextRow(col);
+  Change placed(Change::Kind::Placed, Taken.SelectedCard, col, Taken.RunLast + 1);
+  placed.From = Taken.RunCol;
+  placed.Last = Board.Cell(Taken.RunRow + Taken.RunLast, Taken.RunCol);
   ApplyMove(Taken.SelectedCard, row, col);
   UnstashRuns(row + Taken.RunLast + 1, col);
   Taken.SelectedCard = 0;
+  placed.Open = Board.ColumnTop[placed.From];
+  Record(placed);
 }
 
 void Game::DropOnColumn(int32_t col) {
@@ -148,8 +180,10 @@ void Game::CancelSelection() {
   if (Taken.SelectedCard <= 0) return;
   for (int32_t i = 0; i <= Taken.RunLast; ++i)
     if (int32_t card = Board.Cell(Taken.RunRow + i, Taken.RunCol)) Sprite(card)->UnmarkCard();
+  const Change givenUp(Change::Kind::GivenUp, Taken.SelectedCard, Taken.RunCol);
   Taken.SelectedCard = 0;
   UnstashRuns(Taken.RunRow + Taken.RunLast + 1, Taken.RunCol);
+  Record(givenUp);
 }
 
 // ---- actions: what a player does, whichever input asked for it ----
@@ -165,6 +199,9 @@ bool Game::TakeRun(int32_t card) {
     sprite->MarkCard();
     sprite->Enabled = false;
   }
+  Change taken(Change::Kind::Taken, card, Taken.RunCol, Taken.RunLast + 1);
+  taken.Last = Board.Cell(Taken.RunRow + Taken.RunLast, Taken.RunCol);
+  Record(taken);
   return true;
 }
 
@@ -193,28 +230,40 @@ Game::PlaceVia Game::ClickTargetOf(int32_t col) const {
 
 // ---- the mouse ----
 
+void Game::PressOn(int32_t place, int32_t row) {
+  if (place == Table::StockPlace) {
+    // The stock takes a press only while it is shown: before the first game it asks for one.
+    if (Board.StockHasCards()) DealFromStock();
+    return;
+  }
+  if (place < 1 || place > 10) return;
+  const int32_t card = Board.Cell(row, place);
+  if (card == 0)
+    PlaceRun(place, PlaceVia::Place);
+  else if (Taken.SelectedCard == 0)
+    TakeRun(card);
+  else if (card == Taken.SelectedCard)
+    CancelSelection();
+  else
+    PlaceRun(place, PlaceVia::Card);
+}
+
 void Game::Card1MouseDown(vcl::TControl* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y) {
   if (Button != vcl::TMouseButton::mbLeft || (Shift & vcl::ssDouble)) return;
   const int32_t card = Sender->Tag;
-  if (Taken.SelectedCard == 0) {
-    if (!TakeRun(card)) return;
-    Sender->BeginDrag(false);
-    Drag.DragMoved = false;
-    Drag.DropDone = false;
-    Drag.GrabX = X;
-    Drag.GrabY = Y;
-    return;
-  }
-  if (card == Taken.SelectedCard) {
-    CancelSelection();
-    return;
-  }
-  const int32_t c = Board.CardPos[card].Col;
-  if (c < 1 || c > 10) return;
-  PlaceRun(c, PlaceVia::Card);
+  if (card < 1 || card > 104) return;
+  const bool free = Taken.SelectedCard == 0;
+  PressOn(Board.CardPos[card].Col, Board.CardPos[card].Row);
+  if (!free || Taken.SelectedCard != card) return;
+  // A press that takes a run may drag it.
+  Sender->BeginDrag(false);
+  Drag.DragMoved = false;
+  Drag.DropDone = false;
+  Drag.GrabX = X;
+  Drag.GrabY = Y;
 }
 
-void Game::Platz1Click(vcl::TControl* Sender) { PlaceRun(Sender->Tag, PlaceVia::Place); }
+void Game::Platz1Click(vcl::TControl* Sender) { PressOn(Sender->Tag, 0); }
 
 void Game::Card1EndDrag(vcl::TControl*, vcl::TControl*, int, int) {
   if (Drag.DropDone || Taken.SelectedCard == 0) return;
@@ -228,9 +277,11 @@ void Game::Card1EndDrag(vcl::TControl*, vcl::TControl*, int, int) {
   }
   if (!Drag.DragMoved) return;
   Remark("", RemarkSound::Refusal);
+  const Change givenUp(Change::Kind::GivenUp, Taken.SelectedCard, Taken.RunCol);
   UnstashRuns(Taken.RunRow + Taken.RunLast + 1, Taken.RunCol);
   Board.LayoutColumn(Taken.RunRow, Taken.RunCol);
   Taken.SelectedCard = 0;
+  Record(givenUp);
 }
 
 // ---- stock and families ----
@@ -246,8 +297,9 @@ void Game::DealFromStock() {
   Remark("", RemarkSound::Deal);
   RecordMove(Board.StockNext, 0, 0);
   core::DealRound(Board, Options.DealOnEmpty);
-  if (Board.StockNext == 105) Board.Cards[105]->Visible = false;
+  Board.ShowStock();
   Window.Stapelzahl->SetCaption(std::to_string(105 - Board.StockNext));
+  Record(Change(Change::Kind::Dealt, 0, 0, 105 - Board.StockNext));
 }
 
 void Game::Card1DblClick(vcl::TControl* Sender) { RemoveFamilyOf(Sender->Tag); }
@@ -256,7 +308,7 @@ bool Game::RemoveFamilyOf(int32_t card) {
   if (Taken.SelectedCard > 0) CancelSelection();
   Taken.SelectedCard = 0;
   if (card < 1 || card > 104 || !FindRun(card, false)) return false;
-  if (Sprite(card)->Rank - 1 != Taken.RunLast) return false;  // the run must end with its Ace
+  if (core::RankOf(Board.FaceOf(card)) - 1 != Taken.RunLast) return false;  // the run must end with its Ace
   const core::Reach reach = core::ReachUp(Board, Taken.RunRow, Taken.RunCol);
   if (reach.top == 14) {
     RemoveFamily(reach.kingRow, Taken.RunCol);
@@ -281,6 +333,7 @@ void Game::RemoveFamily(int32_t row, int32_t col) {
   const int32_t king = core::RemoveFamily(Board, row, col);
   Taken.SelectedCard = 0;
   RecordMove(king, col, Board.FamiliesDone + 10);
+  Record(Change(Change::Kind::Family, king, col, Board.FamiliesDone));
   if (Board.FamiliesDone == 8 && Current.MoveCount >= 0) GameWon();
 }
 
@@ -308,6 +361,7 @@ void Game::ShowWon() {
   Window.Label2->BringToFront();
   Remark("Geschafft!", RemarkSound::Won);
   won_ = true;
+  Record(Change(Change::Kind::Won));
 }
 
 void Game::Statistik1Click(vcl::TControl*) {

@@ -1,6 +1,7 @@
 // The game: start values, deal, selection and moves, stock and families, history, the win and the layout switch.
 #pragma once
 
+#include "engine/Change.h"
 #include "engine/History.h"
 #include "engine/Services.h"
 #include "store/Statistics.h"
@@ -71,6 +72,9 @@ class Game {
  public:
   // Hands the table its fixed controls.
   Game(Table& table, GameWindow ui);
+  ~Game();
+  Game(const Game&) = delete;
+  Game& operator=(const Game&) = delete;
 
   GameCounters Current;  // the game on the table: its number, whether it runs, its generator and its moves
   Selection Taken;       // the run the player has taken, if any
@@ -115,6 +119,12 @@ class Game {
   bool PlaceRun(int32_t col, PlaceVia via);
   // What a click on column col reaches: its last card, or its place label when it is empty.
   PlaceVia ClickTargetOf(int32_t col) const;
+  // A press on a place of the table, by the mouse or a key. On the card in a row of a column it takes the card's
+  // run, gives up the selection that the card heads or places the selection on the column; on a column's place
+  // (row 0, or a row without a card) it places the selection there; on the stock it deals while the stock shows.
+  void PressOn(int32_t place, int32_t row);
+  // Whether a place takes the run being dragged: a column that it fits, the foundation a whole family.
+  bool TakesDragAt(int32_t place) const;
   // Deals a card onto the columns; without a running game it asks for a new one instead.
   void DealFromStock();
   // Removes the complete family whose run holds card (the double-click on any of its cards).
@@ -127,6 +137,10 @@ class Game {
   bool CanRedo() const { return !redo_.empty(); }
   // Makes a recorded or planned step through the actions; false when the table does not allow it.
   bool MakeStep(const core::Step& step);
+  // What happened since the last call, in order, with the cards each thing moved. Only the latest ones are kept
+  // for whoever does not ask.
+  std::vector<Change> TakeChanges();
+  static constexpr size_t KeptChanges = 256;
 
   void Card1MouseDown(vcl::TControl* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y);
   void Platz1Click(vcl::TControl* Sender);
@@ -145,6 +159,9 @@ class Game {
   void Card1DragDrop(vcl::TControl* Sender, vcl::TControl* Source, int X, int Y);
   void Platz1DragDrop(vcl::TControl* Sender, vcl::TControl* Source, int X, int Y);
   void FertigbereichDragDrop(vcl::TControl* Sender, vcl::TControl* Source, int X, int Y);
+  // The dragged run is over a place (0: none that takes anything) with the pointer at (x, y) in client pixels:
+  // it follows the pointer, shown plain where it would be taken.
+  void DragOver(int32_t place, int32_t x, int32_t y, bool& accept);
   // Moves the dragged run so that the grabbed point lies at (x, y), shown plain where it would be taken.
   void DragFollow(int32_t x, int32_t y, bool accept);
 
@@ -210,8 +227,6 @@ class Game {
   TCard* Sprite(int32_t card) const { return Board.Cards[card]; }
   // The one step that moves the selected run (and the pieces parked for it) onto a column that takes it.
   void MoveSelectionTo(int32_t col);
-  // Whether the run being dragged may go onto a column; any other place than a tableau column takes nothing.
-  bool TakesDrag(int32_t col) const { return Taken.SelectedCard > 0 && col >= 1 && col <= 10 && Fits(col); }
   void TakeOverGame(const SaveContent& file);
   // How a won game looks, booked or not: the title says so, and nothing can be taken back.
   void ShowWon();
@@ -230,13 +245,11 @@ class Game {
   bool redoing_ = false;
   // The game on the table is won and shown so, until the next recorded step or a new history.
   bool won_ = false;
-  void Remark(const std::string& text, RemarkSound sound) {
-    if (Window.Remark) Window.Remark(text, sound);
-  }
-  void Say(const std::string& text) {
-    if (Window.Say)
-      Window.Say(text);
-    else
-      Remark(text, RemarkSound::None);
-  }
+  // What happened and has not been asked for yet, and the cards moved since the last of it.
+  std::vector<Change> changes_;
+  std::vector<CardMove> moves_;
+  // Notes what happened, with the cards moved for it.
+  void Record(Change change);
+  void Remark(const std::string& text, RemarkSound sound);
+  void Say(const std::string& text);
 };

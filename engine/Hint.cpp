@@ -33,9 +33,7 @@ Problem ToProblem(const Game& game, const core::TableValue& k) {
 // The game's table as a value, which the take-backs walk backwards without touching a sprite.
 core::TableValue ValueOf(const Game& game) {
   const Table& t = game.Board;
-  std::vector<uint8_t> faces(105);
-  for (int32_t n = 1; n <= 104; ++n) faces[static_cast<size_t>(n)] = t.Cards[n]->CardValue;
-  core::TableValue k(std::move(faces));
+  core::TableValue k(std::vector<uint8_t>(t.Faces.begin(), t.Faces.end()));
   for (int32_t r = 1; r <= Table::MaxRows; ++r)
     for (int32_t c = 1; c <= 10; ++c) k.Grid[r][c] = t.Grid[r][c];
   for (int32_t n = 1; n <= 104; ++n) k.CardPos[static_cast<size_t>(n)] = t.CardPos[n];
@@ -157,10 +155,10 @@ int32_t Game::CardOfStep(const core::Step& s) const {
   if (s.from < 1 || s.from > 10) return 0;
   // A recorded step knows its card; a planned one names it by its face and cell.
   if (s.card >= 1 && s.card <= 104)
-    return Board.CardPos[s.card].Col == s.from && Sprite(s.card)->CardValue == s.face ? s.card : 0;
+    return Board.CardPos[s.card].Col == s.from && Board.FaceOf(s.card) == s.face ? s.card : 0;
   if (s.row < 1 || s.row > Table::MaxRows) return 0;
   const int32_t card = Board.Cell(s.row, s.from);
-  return card != 0 && Sprite(card)->CardValue == s.face ? card : 0;
+  return card != 0 && Board.FaceOf(card) == s.face ? card : 0;
 }
 
 Game::HintMark Game::ShowHint(const hint::Answer& answer) {

@@ -76,7 +76,7 @@ SaveContent Game::Contents(bool withGame) const {
     f.FamiliesDone = Board.FamiliesDone;
     f.StockNext = Board.StockNext;
     for (int32_t n = 1; n <= 104; ++n)
-      f.Cards[static_cast<size_t>(n)] = {Sprite(n)->CardValue, Board.CardPos[n].Row, Board.CardPos[n].Col};
+      f.Cards[static_cast<size_t>(n)] = {Board.FaceOf(n), Board.CardPos[n].Row, Board.CardPos[n].Col};
     for (size_t c = 1; c <= 10; ++c) f.Fans[c] = {Board.ColumnFan[c].FanRow, Board.ColumnFan[c].Fanned};
     f.MoveCount = Current.MoveCount;
   }
@@ -198,7 +198,6 @@ void Game::TakeOverGame(const SaveContent& f) {
   for (int32_t n = 1; n <= 104; ++n) {
     const SavedCard& k = f.Cards[static_cast<size_t>(n)];
     TCard* card = Sprite(n);
-    card->CardValue = static_cast<uint8_t>(static_cast<uint32_t>(k.Value) & 0xFF);
     Board.CardPos[n] = CellPos{k.Row, k.Col};
     if (k.Col >= 1) {
       Board.Grid[k.Row][k.Col] = n;
@@ -212,7 +211,7 @@ void Game::TakeOverGame(const SaveContent& f) {
       card->Visible = true;
       pile[-k.Col][-k.Row] = n;
     }
-    card->SetFace();
+    Board.SetFace(n, static_cast<uint8_t>(static_cast<uint32_t>(k.Value) & 0xFF));
   }
   // Each family lies with its King on top, as after its removal, and the foundation knows its cards, so that the
   // table is the same as the one that was saved.
@@ -231,10 +230,11 @@ void Game::TakeOverGame(const SaveContent& f) {
   }
   Window.Form->Caption = "Tarmelune " + std::to_string(Current.GameNumber);
   Window.Stapelzahl->SetCaption(std::to_string(105 - Board.StockNext));
-  Board.Cards[105]->Visible = Board.StockNext < 105;
+  Board.ShowStock();
   Window.Label2->Visible = false;
   Window.Image1->Visible = false;
   ClearHistory();
+  Record(Change(Change::Kind::Loaded, 0, 0, Current.GameNumber));
 }
 
 int Game::FormClose() {

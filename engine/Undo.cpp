@@ -39,15 +39,17 @@ bool Game::TakeBack() {
   redo_.push_back(step->Step);
   core::TakeBack(Board, step->Step);
   if (step->Step.kind == core::Step::Deal) {
-    Board.Cards[105]->Visible = true;
+    Board.ShowStock();
     Window.Stapelzahl->SetCaption(std::to_string(105 - Board.StockNext));
   }
+  Record(Change(Change::Kind::TakenBack, step->Step));
   return true;
 }
 
 bool Game::Redo() {
   if (redo_.empty()) return false;
   const core::Step step = redo_.back();
+  Record(Change(Change::Kind::Redone, step));
   redoing_ = true;
   const bool made = MakeStep(step);
   redoing_ = false;

@@ -9,13 +9,25 @@ int32_t Table::NextRow(int32_t col) const {
   return top != 0 ? CardPos[top].Row + 1 : 1;
 }
 
-int Table::Face(int row, int col) const { return Cards[Cell(row, col)]->CardValue; }
+void Table::ShowStock() { Cards[105]->Visible = StockHasCards(); }
+
+void Table::SetFace(int32_t card, uint8_t face) {
+  if (card < 1 || card > 104) return;
+  Faces[static_cast<size_t>(card)] = face;
+  Cards[card]->CardValue = face;
+  Cards[card]->SetFace();
+}
+
+void Table::MoveTo(int32_t card, CellPos to) {
+  if (Journal && CardPos[card] != to) Journal->push_back({card, CardPos[card], to});
+  CardPos[card] = to;
+}
 
 void Table::PutCard(int32_t card, int32_t row, int32_t col) {
   // The grid has room for 100 rows; the rules never send a card further, and a card that would land outside
   // stays where it was rather than be written past the grid.
   if (row < 1 || row > MaxRows || col < 1 || col > 10) return;
-  CardPos[card] = {row, col};
+  MoveTo(card, {row, col});
   Grid[row][col] = card;
   ColumnTop[col] = card;
   if (row > ColumnFan[col].FanRow && !ColumnFan[col].Fanned) FanColumn(col);
@@ -63,7 +75,7 @@ void Table::ToFoundation(int32_t card, int32_t position, int32_t family) {
   sprite->UnmarkCard();
   sprite->Enabled = false;
   const CellPos at = CardPos[card];
-  CardPos[card] = CellPos{-position, -family};
+  MoveTo(card, CellPos{-position, -family});
   Foundation[position][family] = card;
   TakeCard(at.Row, at.Col);
 }
@@ -76,7 +88,7 @@ void Table::ReturnFromFoundation(int32_t card, int32_t row, int32_t col) {
 void Table::ReturnToStock(int32_t card) {
   Cards[card]->Visible = false;
   TakeCard(CardPos[card].Row, CardPos[card].Col);
-  CardPos[card] = CellPos{0, 0};
+  MoveTo(card, CellPos{0, 0});
 }
 
 void Table::PositionCard(int32_t card, int32_t row, int32_t col) {

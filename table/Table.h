@@ -6,9 +6,11 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class TCard;
 
+using core::CardMove;
 using core::CellPos;
 
 struct FanState {
@@ -25,12 +27,15 @@ struct StashEntry {
 class Table {
  public:
   static constexpr int32_t MaxRows = 100;
+  // The places a press or a drag can reach besides the columns 1..10.
+  static constexpr int32_t StockPlace = 11, FoundationPlace = 12;
   static constexpr int32_t FanStep = 16;  // pixels between fan cards, in both layouts
 
   explicit Table(Geometry& geometry) : geo_(geometry) {}
 
-  std::array<TCard*, 106> Cards{};  // 1..104 playing cards, 105 the stock sprite
-  TableControls Fixed;              // the controls the layout places besides the cards
+  std::array<TCard*, 106> Cards{};   // 1..104 playing cards, 105 the stock sprite
+  TableControls Fixed;               // the controls the layout places besides the cards
+  std::array<uint8_t, 105> Faces{};  // [card 1..104]: 1..52 = 13 * suit + rank
   std::array<CellPos, 105> CardPos{};
   int32_t Grid[MaxRows + 1][11] = {};    // [row 1..100][col 1..10]
   int32_t Foundation[14][9] = {};        // [position 1..13][family 1..8]
@@ -40,6 +45,8 @@ class Table {
   int32_t StashDepth = 0;
   std::array<StashEntry, 13> Stash{};  // 1..12
   int32_t FamiliesDone = 0;
+  // Where the cards' moves are written down as they happen, when someone listens.
+  std::vector<CardMove>* Journal = nullptr;
 
   // The card in a cell; 0 for every cell outside the grid, so scans may run past its edges.
   int32_t Cell(int32_t row, int32_t col) const {
@@ -51,7 +58,14 @@ class Table {
   bool HasRoom(int32_t col, int32_t n) const { return NextRow(col) + n - 1 <= MaxRows; }
   // The table as the rules of core/Rules.h ask it: how many cards a column holds and the face in one of its rows.
   int Height(int col) const { return NextRow(col) - 1; }
-  int Face(int row, int col) const;
+  int Face(int row, int col) const { return Faces[static_cast<size_t>(Cell(row, col))]; }
+  int FaceOf(int32_t card) const { return card >= 1 && card <= 104 ? Faces[static_cast<size_t>(card)] : 0; }
+  // Gives a card its face, and its sprite the picture of it.
+  void SetFace(int32_t card, uint8_t face);
+  // Whether the stock still holds cards to deal (before the first game it stands for a new one).
+  bool StockHasCards() const { return StockNext <= LastCard(); }
+  // Shows the stock's sprite while it has cards.
+  void ShowStock();
 
   void PutCard(int32_t card, int32_t row, int32_t col);
   void TakeCard(int32_t row, int32_t col);
@@ -82,5 +96,7 @@ class Table {
   Geometry& Geo() { return geo_; }
 
  private:
+  // Every change of a card's place goes through here.
+  void MoveTo(int32_t card, CellPos to);
   Geometry& geo_;
 };

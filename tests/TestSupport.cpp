@@ -54,10 +54,8 @@ void TestTable::ClearTable() {
 void TestTable::SetColumn(int32_t col, const std::vector<std::string>& faces, int32_t firstCard) {
   int32_t card = firstCard;
   for (const std::string& f : faces) {
-    TCard* sprite = form->Cards[card];
-    sprite->CardValue = FaceValue(f);
-    sprite->SetFace();
-    sprite->Enabled = true;
+    T().SetFace(card, FaceValue(f));
+    form->Cards[card]->Enabled = true;
     T().PutCard(card, T().NextRow(col), col);
     ++card;
   }

@@ -82,7 +82,7 @@ TEST_F(Keys, EnterAndSpaceDoWhatAClickThereDoes) {
   t.SetColumn(2, {"s5", "hA"}, 20);
   t.SetColumn(4, {"c9"}, 30);
   t.T().StockNext = 100;
-  t.form->Cards[105]->Visible = true;
+  t.T().ShowStock();
 
   Press(TKey::D2);
   ASSERT_TRUE(Press(TKey::Enter));
@@ -122,6 +122,52 @@ TEST_F(Keys, EnterAndSpaceDoWhatAClickThereDoes) {
   laidByHand.wholeDeck = false;
   laidByHand.stock = std::vector<int>{102, 103, 104};
   EXPECT_EQ(oracle::TableFaults(t, laidByHand), "");
+}
+
+// After every press the screen reader hears what it did, once: the run taken, given up or placed and the card it
+// left open, a refusal in the remark line's words, a family with how many are out, a deal with what the stock still
+// holds, a take-back and a step made again.
+TEST_F(Keys, EachPressSaysWhatItDid) {
+  t.ClearTable();
+  t.SetColumn(1, {"hK", "hD", "hB", "h10", "h9", "h8", "h7", "h6", "h5", "h4", "h3", "h2"}, 1);
+  t.SetColumn(2, {"s5", "hA"}, 20);
+  t.SetColumn(4, {"c9", "s8"}, 30);
+  t.SetColumn(5, {"d8", "c7", "c6"}, 40);
+  t.T().StockNext = 100;
+  t.T().ShowStock();
+  t.TheGame().TakeChanges();
+  const struct {
+    TKey key;
+    vcl::TShiftState shift;
+    const char* said;
+  } presses[] = {
+      {TKey::D2, 0, ""},
+      {TKey::Enter, 0, "Herz As genommen"},
+      {TKey::Escape, 0, "Auswahl aufgehoben"},
+      {TKey::Space, 0, "Herz As genommen"},
+      {TKey::D4, 0, ""},
+      {TKey::Enter, 0, "die passt ja gar nicht. Auswahl aufgehoben"},
+      {TKey::D5, 0, ""},
+      {TKey::Up, 0, ""},
+      {TKey::Enter, 0, "Kreuz 7 bis Kreuz 6 genommen"},
+      {TKey::D4, 0, ""},
+      {TKey::Enter, 0, "Kreuz 7 bis Kreuz 6 auf Spalte 4 gelegt, Karo 8 frei"},
+      {TKey::D2, 0, ""},
+      {TKey::Enter, 0, "Herz As genommen"},
+      {TKey::D1, 0, ""},
+      {TKey::Enter, 0, "Herz As auf Spalte 1 gelegt, Pik 5 frei"},
+      {TKey::Enter, vcl::ssShift, "Familie Herz weggelegt, 1 von 8"},
+      {TKey::Left, 0, ""},
+      {TKey::Enter, 0, "Nachgelegt, noch 2 Karten"},
+  };
+  for (const auto& p : presses) {
+    Press(p.key, p.shift);
+    EXPECT_EQ(SpokenResult(t.TheGame().TakeChanges(), t.T()), p.said) << "after key " << static_cast<int>(p.key);
+  }
+  ASSERT_TRUE(t.TheGame().TakeBack());
+  EXPECT_EQ(SpokenResult(t.TheGame().TakeChanges(), t.T()), "Zurückgenommen: Nachlegen");
+  ASSERT_TRUE(t.TheGame().Redo());
+  EXPECT_EQ(SpokenResult(t.TheGame().TakeChanges(), t.T()), "Wiederholt: Nachgelegt, noch 2 Karten");
 }
 
 // What a screen reader is told: the columns named and holding their cards, each card named as the solution path

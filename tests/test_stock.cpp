@@ -26,9 +26,7 @@ std::vector<std::string> Family(char suit, int from = 13, int to = 1) {
 void LoadStock(TestTable& t, const std::vector<std::string>& faces) {
   const int32_t first = 105 - static_cast<int32_t>(faces.size());
   for (size_t i = 0; i < faces.size(); ++i) {
-    TCard* card = t.form->Cards[first + static_cast<int32_t>(i)];
-    card->CardValue = FaceValue(faces[i]);
-    card->SetFace();
+    t.T().SetFace(first + static_cast<int32_t>(i), FaceValue(faces[i]));
   }
   t.T().StockNext = first;
 }

@@ -433,12 +433,8 @@ TEST_P(TableRoom, FitsRefusesAColumnWithoutRoom) {
   Lay(1, rc.length);
   Lay(2, rc.runLast + 1);
   // The target's last card is one rank above the head of the run: only the room can refuse it.
-  TCard* top = t.form->Cards[tab.ColumnTop[1]];
-  TCard* head = t.form->Cards[tab.Grid[1][2]];
-  top->CardValue = FaceValue("s8");
-  top->SetFace();
-  head->CardValue = FaceValue("h7");
-  head->SetFace();
+  tab.SetFace(tab.ColumnTop[1], FaceValue("s8"));
+  tab.SetFace(tab.Grid[1][2], FaceValue("h7"));
   Game& g = t.TheGame();
   g.Taken.SelectedCard = tab.Grid[1][2];
   g.Taken.RunRow = 1;
@@ -634,9 +630,7 @@ class RandomTable {
   void Continue(int card, int col) {
     const int top = t.T().ColumnTop[col];
     if (top == 0 || Rank(top) == 1 || !Chance(80)) return;
-    TCard* sprite = t.form->Cards[card];
-    sprite->CardValue = static_cast<uint8_t>(13 * Pick(0, 3) + Rank(top) - 1);
-    sprite->SetFace();
+    t.T().SetFace(card, static_cast<uint8_t>(13 * Pick(0, 3) + Rank(top) - 1));
   }
 
   bool extended_ = false;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -566,3 +567,52 @@ TEST_F(SolutionFile, AFileThatCannotBeWrittenIsAnErrorAndTheGameGoesOn) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- what each action says it did
+
+// Every action writes down the cards it moved: replaying the moves of the record from the places before the
+// action gives the places after it, for moves (extended ones through their parked places), deals, families,
+// take-backs and steps made again; and the record names what happened.
+TEST(Changes, TheRecordOfEachActionLeadsFromTheTableBeforeToTheTableAfter) {
+  for (const bool extended : {false, true}) {
+    TestTable t;
+    Game& g = t.TheGame();
+    g.Options.Extended = extended;
+    t.Deal(17);
+    g.TakeChanges();
+    uint32_t seed = extended ? 7 : 3;
+    for (int step = 0; step < 400 && g.Current.GameActive; ++step) {
+      const std::array<CellPos, 105> before = t.T().CardPos;
+      const char* what = "a step";
+      std::optional<core::Step> s;
+      if (step % 7 == 3 && g.CanTakeBack()) {
+        what = "a take-back";
+        ASSERT_TRUE(g.TakeBack());
+      } else if (step % 7 == 4 && g.CanRedo()) {
+        what = "a step made again";
+        ASSERT_TRUE(g.Redo());
+      } else {
+        s = RandomLegalStep(g, seed);
+        if (!s) break;
+        ASSERT_TRUE(g.MakeStep(*s));
+      }
+      const std::vector<Change> changes = g.TakeChanges();
+      std::array<CellPos, 105> replayed = before;
+      for (const Change& c : changes)
+        for (const CardMove& m : c.Moves) {
+          ASSERT_EQ(replayed[static_cast<size_t>(m.Card)], m.From) << what << " at " << step;
+          replayed[static_cast<size_t>(m.Card)] = m.To;
+        }
+      ASSERT_EQ(replayed, t.T().CardPos) << what << " at " << step;
+      ASSERT_FALSE(changes.empty()) << what << " at " << step;
+      using K = Change::Kind;
+      if (!s) {
+        EXPECT_EQ(changes.front().What, std::string(what) == "a take-back" ? K::TakenBack : K::Redone);
+        continue;
+      }
+      const K expected = s->kind == core::Step::Deal ? K::Dealt : s->kind == core::Step::Move ? K::Placed : K::Family;
+      EXPECT_TRUE(std::any_of(changes.begin(), changes.end(), [&](const Change& c) { return c.What == expected; }))
+          << "step " << step;
+    }
+  }
+}

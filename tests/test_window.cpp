@@ -192,10 +192,7 @@ TEST_F(WindowFixture, RunDraggedByTheMouseLandsOnAFittingColumn) {
   DealFromTheMenu(17);
   Table& t = form->Tab;
   // Column 1 ends in the run s7 s6; column 2 ends in an Eight, so the run fits there.
-  auto setFace = [&](int32_t card, const char* name) {
-    form->Cards[card]->CardValue = FaceValue(name);
-    form->Cards[card]->SetFace();
-  };
+  auto setFace = [&](int32_t card, const char* name) { t.SetFace(card, FaceValue(name)); };
   const int32_t head = t.Grid[4][1], tail = t.Grid[5][1];
   setFace(head, "s7");
   setFace(tail, "s6");
