@@ -267,6 +267,7 @@ void TTarmelune::MakeGame() {
     return KeyCursor->Frame();
   };
   Accessible = Reading.get();
+  Changed = [this] { return SpokenResult(TheGame->TakeChanges(), Tab); };
   Hints = std::make_unique<hint::Service>(*TheGame, PlayTimer, runner_);
   Hints->Point = [this](int32_t place, int32_t row) { KeyCursor->ShowAt(place, row); };
 }
@@ -335,14 +336,13 @@ void TTarmelune::FormCreate() {
     } else {
       value = i - 65, left = 16 * (105 - i), top = 288;
     }
-    card->CardValue = static_cast<uint8_t>(value);
     card->Left = left;
     card->Top = top;
-    card->SetFace();
     card->Visible = true;
     card->Enabled = false;
     card->Tag = i;
     Cards[i] = card;
+    Tab.SetFace(i, static_cast<uint8_t>(value));
   }
   for (int32_t i = 1; i <= 13; ++i) Cards[i]->BringToFront();
 

@@ -9,7 +9,9 @@
 #include <QPointer>
 
 #include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace vcl {
 
@@ -68,6 +70,11 @@ class ViewInterface : public QAccessibleWidget {
     nodes_[node] = QAccessible::registerAccessibleInterface(iface);
     return iface;
   }
+  // While the screen readers are told that objects left a parent, each names the parent it had.
+  std::map<int, int> ParentsBefore;
+  // What the last input did, as the description of the object that has the focus (node; 0 the view itself).
+  int SaidBy = -1;
+  QString Said;
   QRect ScreenRect(const TFrame& f) const {
     if (!view_ || f.Empty()) return {};
     const QRegion r = view_->ToWidget(QRegion(f.Left, f.Top, f.Width, f.Height));
@@ -106,6 +113,7 @@ class ViewInterface : public QAccessibleWidget {
   QString text(QAccessible::Text t) const override {
     const IAccessibleModel* m = Model();
     if (t == QAccessible::Name && m) return QString::fromStdString(m->Name(0));
+    if (t == QAccessible::Description && SaidBy == 0) return Said;
     return QAccessibleWidget::text(t);
   }
 
@@ -123,6 +131,7 @@ QAccessibleInterface* NodeInterface::childAt(int x, int y) const {
 }
 
 QAccessibleInterface* NodeInterface::parent() const {
+  if (auto it = view_->ParentsBefore.find(node_); it != view_->ParentsBefore.end()) return view_->Of(it->second);
   const IAccessibleModel* m = view_->Model();
   return m ? view_->Of(std::max(0, m->Parent(node_))) : nullptr;
 }
@@ -135,6 +144,7 @@ int NodeInterface::indexOfChild(const QAccessibleInterface* child) const { retur
 
 QString NodeInterface::text(QAccessible::Text t) const {
   const IAccessibleModel* m = view_->Model();
+  if (t == QAccessible::Description && view_->SaidBy == node_) return view_->Said;
   if (!m || t != QAccessible::Name) return {};
   return QString::fromStdString(m->Name(node_));
 }
@@ -173,6 +183,9 @@ QAccessibleInterface* Factory(const QString&, QObject* object) {
 struct Told {
   int focus = 0;
   std::map<int, std::string> names;
+  std::map<int, std::vector<int>> children;  // of the top objects
+  std::set<int> selected;
+  bool known = false;  // told once: the first time only takes note
 };
 std::map<const FormView*, Told>& TellingState() {
   static std::map<const FormView*, Told> state;
@@ -186,6 +199,20 @@ void Send(QAccessibleEvent& e) {
   QAccessible::updateAccessibility(&e);
 }
 
+// Tells the screen readers what an input did: the object with the focus describes it, once. The description goes
+// empty first, so that the same words after the next input are news again.
+void Announce(ViewInterface& root, int focus, const std::string& words) {
+  if (root.SaidBy >= 0 && !root.Said.isEmpty()) {
+    root.Said.clear();
+    QAccessibleEvent cleared(root.Of(root.SaidBy), QAccessible::DescriptionChanged);
+    Send(cleared);
+  }
+  root.SaidBy = focus;
+  root.Said = QString::fromStdString(words);
+  QAccessibleEvent said(root.Of(focus), QAccessible::DescriptionChanged);
+  Send(said);
+}
+
 }  // namespace
 
 void ListenToAccessibility(void (*listener)(QAccessibleEvent*)) { listener_ = listener; }
@@ -197,8 +224,14 @@ void InstallAccessibleForms() {
   QAccessible::installFactory(Factory);
 }
 
+void ForgetToldFocus(const FormView& view) {
+  auto& states = TellingState();
+  if (auto it = states.find(&view); it != states.end()) it->second.focus = 0;
+}
+
 void NotifyAccessibility(FormView& view) {
   const IAccessibleModel* m = view.Form().Accessible;
+  const std::string announcement = view.TakeAnnouncement();
   // Without a screen reader nothing is asked, and no object is made.
   if (!m || (!QAccessible::isActive() && !listener_)) return;
   auto* root = dynamic_cast<ViewInterface*>(QAccessible::queryAccessibleInterface(&view));
@@ -209,24 +242,71 @@ void NotifyAccessibility(FormView& view) {
     QObject::connect(&view, &QObject::destroyed, [key] { TellingState().erase(key); });
   }
   Told& told = states[&view];
+  const bool first = !told.known;
+  told.known = true;
   // The objects whose names change while the table stays: the top ones (a column's "leer", the stock's count,
   // the counter and the remark line).
   for (int node : m->Children(0)) {
     const std::string name = m->Name(node);
     auto it = told.names.find(node);
     if (it != told.names.end() && it->second == name) continue;
-    const bool first = it == told.names.end();
+    const bool unknown = it == told.names.end();
     told.names[node] = name;
-    if (first) continue;
+    if (unknown) continue;
     QAccessibleEvent changed(root->Of(node), QAccessible::NameChanged);
     Send(changed);
   }
+  // The objects that came into a list or left it: the cards of the columns. Those that left are told with the
+  // list they left, wherever they lie now.
+  std::set<int> selected;
+  for (int node : m->Children(0)) {
+    std::vector<int> now = m->Children(node);
+    for (int child : now)
+      if (m->Selected(child)) selected.insert(child);
+    std::vector<int>& before = told.children[node];
+    if (now == before) continue;
+    if (!first) {
+      const std::set<int> had(before.begin(), before.end()), has(now.begin(), now.end());
+      for (int child : before) {
+        if (has.count(child)) continue;
+        root->ParentsBefore[child] = node;
+        QAccessibleEvent left(root->Of(child), QAccessible::ObjectDestroyed);
+        Send(left);
+        root->ParentsBefore.erase(child);
+      }
+      for (int child : now) {
+        if (had.count(child)) continue;
+        QAccessibleEvent came(root->Of(child), QAccessible::ObjectCreated);
+        Send(came);
+      }
+    }
+    before = std::move(now);
+  }
+  // A run taken or given up: its cards' selected state.
+  if (!first) {
+    for (int node : selected) {
+      if (told.selected.count(node)) continue;
+      QAccessible::State changed;
+      changed.selected = true;
+      QAccessibleStateChangeEvent e(root->Of(node), changed);
+      Send(e);
+    }
+    for (int node : told.selected) {
+      if (selected.count(node)) continue;
+      QAccessible::State changed;
+      changed.selected = true;
+      QAccessibleStateChangeEvent e(root->Of(node), changed);
+      Send(e);
+    }
+  }
+  told.selected = std::move(selected);
   const int focus = m->Focus();
   if (focus != 0 && focus != told.focus) {
     QAccessibleEvent moved(root->Of(focus), QAccessible::Focus);
     Send(moved);
   }
   told.focus = focus;
+  if (!announcement.empty()) Announce(*root, focus, announcement);
 }
 
 }  // namespace vcl

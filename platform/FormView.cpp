@@ -517,6 +517,7 @@ void FormView::Dispatch(F&& f) {
     FollowDragGrab();
     if (ReportError) ReportError(e.what());
   }
+  NoteChange();
   if (AfterEvent) AfterEvent();
   if (nested) {
     viewport()->update();
@@ -539,6 +540,14 @@ void FormView::Dispatch(F&& f) {
 }
 
 void FormView::Run(const std::function<void()>& change) { Dispatch(change); }
+
+void FormView::NoteChange() {
+  if (!form_.Changed) return;
+  const std::string said = form_.Changed();
+  if (said.empty()) return;
+  if (!announcement_.empty()) announcement_ += ' ';
+  announcement_ += said;
+}
 
 QRect FormView::CursorRect() const {
   if (!form_.CursorFrame) return {};
@@ -688,6 +697,13 @@ void FormView::keyPressEvent(QKeyEvent* e) {
     if (used) return;
   }
   QAbstractScrollArea::keyPressEvent(e);
+}
+
+void FormView::focusInEvent(QFocusEvent* e) {
+  QAbstractScrollArea::focusInEvent(e);
+  // Back from another window or a box: the screen readers hear again where the cursor stands.
+  ForgetToldFocus(*this);
+  NotifyAccessibility(*this);
 }
 
 void FormView::focusOutEvent(QFocusEvent* e) {

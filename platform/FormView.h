@@ -65,6 +65,8 @@ class FormView : public QAbstractScrollArea {
   // Enter for the form: presses the default button of a visible panel; false when none is showing.
   bool PressDefaultButton();
   TForm& Form() const { return form_; }
+  // What the changes made since the last call did, to be told to the screen readers once.
+  std::string TakeAnnouncement() { return std::exchange(announcement_, {}); }
   // The keyboard cursor's frame: a black ring with a white one of two pixels inside, so that it stands out against
   // the table and against a card, plain or marked.
   static constexpr QRgb CursorOuter = 0xFF000000, CursorInner = 0xFFFFFFFF;
@@ -79,6 +81,7 @@ class FormView : public QAbstractScrollArea {
   void resizeEvent(QResizeEvent*) override;
   void scrollContentsBy(int dx, int dy) override;
   void focusOutEvent(QFocusEvent*) override;
+  void focusInEvent(QFocusEvent*) override;
 
  private:
   template <class F>
@@ -98,6 +101,9 @@ class FormView : public QAbstractScrollArea {
   RepaintTracker repaint_{form_};
   // A change is being made: one that comes meanwhile is drawn whole.
   bool dispatching_ = false;
+  // Collects what the changes did until the screen readers are told.
+  void NoteChange();
+  std::string announcement_;
   bool fit_ = false;
   ViewScale scale_;
   std::vector<TPicture> pending_;

@@ -344,6 +344,9 @@ class TForm : public TContainer {
   std::function<TFrame()> CursorFrame;
   // The form for screen readers; nothing when it offers no more than its window.
   const IAccessibleModel* Accessible = nullptr;
+  // Runs after every change of the model that the view made, before it is drawn: what the screen readers should
+  // be told that the change did ("" for nothing worth saying).
+  std::function<std::string()> Changed;
 
   // Moves every control so that the content appears scrolled to these positions.
   void ScrollTo(int32_t h, int32_t v);
