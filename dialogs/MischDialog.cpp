@@ -50,6 +50,8 @@ vcl::TModalResult ShowMischModal(TMisch& model, QWidget* parent) {
   auto* field = new NumberField(
       model.Spielnummer, [&model] { model.OKBtnClick(); }, &dlg);
   field->setGeometry(93, 58, 97 - 18, 26);
+  // The field has no label of its own; a screen reader names it by this.
+  field->setAccessibleName(QStringLiteral("Spielnummer"));
   auto* up = new QToolButton(&dlg);
   up->setArrowType(Qt::UpArrow);
   up->setGeometry(93 + 97 - 18, 58, 18, 13);

@@ -24,6 +24,8 @@ void ShowTextWindowModal(const TTextWindow& window, QWidget* parent) {
   // shows bold, italic, underline and sizes.
   auto* view = new QPlainTextEdit(&dialog);
   view->setReadOnly(true);
+  // A screen reader reads the text itself through the view; the view goes by the window's title.
+  view->setAccessibleName(QString::fromStdString(window.Caption));
   // Read-only, but the keys still move through the text (Ctrl+End, Page Down) and select it.
   view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

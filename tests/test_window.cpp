@@ -1,11 +1,15 @@
 // The real main window under Qt's offscreen platform: painting at the table's pixel positions and moves by mouse.
 #include "app/MainWindow.h"
+#include "dialogs/BuiltinTexts.h"
+#include "dialogs/MischDialog.h"
 #include "dialogs/StatistikDialog.h"
+#include "dialogs/TextWindowDialog.h"
 #include "platform/German.h"
 #include "platform/PictureCache.h"
 #include "platform/Style.h"
 #include "tests/WindowSupport.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -26,7 +30,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -366,6 +373,82 @@ TEST_F(WindowFixture, MessageAndInputBoxesAreGermanAndWideEnoughForTheirTitles) 
   EXPECT_EQ(info.title, "Tarmelune");
   EXPECT_EQ(info.buttons, QStringList{"OK"});
   EXPECT_TRUE(wideEnough(info)) << info.width;
+}
+
+// One object of a window as a screen reader reads it: its role, its name and its text.
+struct Readable {
+  QAccessible::Role role = QAccessible::NoRole;
+  QString name;
+  QString text;
+};
+
+void ReadTree(QAccessibleInterface* iface, std::vector<Readable>& out, int depth = 0) {
+  if (!iface || !iface->isValid() || depth > 30) return;
+  Readable r{iface->role(), iface->text(QAccessible::Name), iface->text(QAccessible::Value)};
+  // A text view gives its line and paragraph breaks as the document keeps them.
+  if (QAccessibleTextInterface* t = iface->textInterface())
+    r.text =
+        t->text(0, t->characterCount()).replace(QChar::LineSeparator, u'\n').replace(QChar::ParagraphSeparator, u'\n');
+  out.push_back(r);
+  for (int i = 0; i < iface->childCount(); ++i) ReadTree(iface->child(i), out, depth + 1);
+}
+
+// Every object of the modal window that opens while show() runs, read as it is shown; the window is then closed.
+template <class Show>
+std::vector<Readable> ReadWindow(Show&& show) {
+  std::vector<Readable> tree;
+  WithBox(
+      [&tree](QDialog* dialog) {
+        ReadTree(QAccessible::queryAccessibleInterface(dialog), tree);
+        dialog->reject();
+      },
+      show);
+  return tree;
+}
+
+// The dialogs tell a screen reader what they show: the fields by name, the figures and texts as text.
+TEST_F(WindowFixture, DialogsAreReadableByAScreenReader) {
+  QtWindows boxes;
+  boxes.parent = window;
+  TMisch misch(form->TheGame->Current.GameNumber);
+  misch.Spielnummer.SetValue(4711);
+  const TTextWindow help("Tarmelune Hilfe!", 11, 69, 812, 500, 16, BuiltinHelpText());
+  const QString helpText = help.Content().toPlainText();
+  ASSERT_GT(helpText.size(), 100);
+
+  struct Expected {
+    QAccessible::Role role;
+    QString name;
+    QString text;  // contained in the object's text
+  };
+  const struct {
+    const char* what;
+    std::function<void()> show;
+    std::vector<Expected> objects;
+  } cases[] = {
+      {"game number", [&] { ShowMischModal(misch, window); }, {{QAccessible::EditableText, "Spielnummer", "4711"}}},
+      {"record name",
+       [&] { boxes.InputBox("Neuer Rekord", "Name eingeben:", "Eva"); },
+       {{QAccessible::EditableText, "Name eingeben:", "Eva"}}},
+      {"help text",
+       [&] { ShowTextWindowModal(help, window); },
+       {{QAccessible::EditableText, "Tarmelune Hilfe!", helpText}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<Readable> tree = ReadWindow(c.show);
+    std::string read;
+    for (const Readable& r : tree)
+      read += std::to_string(r.role) + " \"" + r.name.toStdString() + "\" \"" + r.text.left(60).toStdString() + "\"\n";
+    for (const Expected& e : c.objects) {
+      const bool found = std::any_of(tree.begin(), tree.end(), [&e](const Readable& r) {
+        return r.role == e.role && r.name == e.name && r.text.contains(e.text);
+      });
+      EXPECT_TRUE(found) << "no object \"" << e.name.toStdString() << "\" of role " << e.role << " holding \""
+                         << e.text.left(60).toStdString() << "\" in:\n"
+                         << read;
+    }
+  }
 }
 
 // Clicks the button with the given text in the box that opens while show() runs; returns the box's buttons.
