@@ -412,6 +412,14 @@ TEST_F(WindowFixture, DialogsAreReadableByAScreenReader) {
   boxes.parent = window;
   TMisch misch(form->TheGame->Current.GameNumber);
   misch.Spielnummer.SetValue(4711);
+  TStatistik statistik;
+  Statistics stats;
+  stats.Wins = 3;
+  stats.Losses = 1;
+  stats.BestGames[1] = {95, "Nr -17  15.12.2026 14:05 - Anna"};
+  stats.BestGames[2] = {120, "Nr 6  15.12.2026 14:05"};
+  stats.LongGames[1] = {300, "Nr 8  15.12.2026 14:05"};
+  stats.BestMark = 2;
   const TTextWindow help("Tarmelune Hilfe!", 11, 69, 812, 500, 16, BuiltinHelpText());
   const QString helpText = help.Content().toPlainText();
   ASSERT_GT(helpText.size(), 100);
@@ -430,6 +438,16 @@ TEST_F(WindowFixture, DialogsAreReadableByAScreenReader) {
       {"record name",
        [&] { boxes.InputBox("Neuer Rekord", "Name eingeben:", "Eva"); },
        {{QAccessible::EditableText, "Name eingeben:", "Eva"}}},
+      {"statistics",
+       [&] { ShowStatistikModal(statistik, stats, window); },
+       {{QAccessible::StaticText, "3 Spiele gewonnen", ""},
+        {QAccessible::StaticText, "( 75 % )", ""},
+        {QAccessible::StaticText, "1 Spiele verloren", ""},
+        {QAccessible::StaticText, "( 25 % )", ""},
+        {QAccessible::StaticText, "1. 95 Züge: Nr -17  15.12.2026 14:05 - Anna", ""},
+        {QAccessible::StaticText, "2. 120 Züge: Nr 6  15.12.2026 14:05", ""},
+        {QAccessible::StaticText, "...", ""},
+        {QAccessible::StaticText, "-1. 300 Züge: Nr 8  15.12.2026 14:05", ""}}},
       {"help text",
        [&] { ShowTextWindowModal(help, window); },
        {{QAccessible::EditableText, "Tarmelune Hilfe!", helpText}}},
