@@ -253,7 +253,7 @@ void TTarmelune::MakeGame() {
   };
   TheGame = std::make_unique<Game>(Tab, std::move(ui));
   KeyCursor = std::make_unique<Cursor>(*TheGame);
-  Reading = std::make_unique<AccessibleTable>(*TheGame, *KeyCursor);
+  Reading = std::make_unique<AccessibleTable>(*TheGame, *KeyCursor, Info);
   OnKeyDown = [this](vcl::TKey key, vcl::TShiftState shift) {
     InputArrived();
     return KeyCursor->Key(key, shift);

@@ -59,6 +59,24 @@ vcl::TFrame FrameOf(const vcl::TControl* c) {
   return c ? vcl::TFrame{c->Left, c->Top, c->Width, c->Height} : vcl::TFrame{};
 }
 
+// What a control of the Info panel says: a label its caption, a text field all its lines, a button its caption
+// without the mark of its access key.
+std::string Says(const vcl::TControl* c) {
+  if (auto* label = dynamic_cast<const vcl::TLabel*>(c)) return label->Caption;
+  if (auto* memo = dynamic_cast<const vcl::TMemo*>(c)) {
+    std::string text;
+    for (const std::string& line : memo->Lines) text += (text.empty() ? "" : "\n") + line;
+    return text;
+  }
+  if (auto* button = dynamic_cast<const vcl::TButton*>(c)) {
+    std::string caption;
+    for (const char ch : button->Caption)
+      if (ch != '&') caption += ch;
+    return caption;
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string SpokenResult(const std::vector<Change>& changes, const Table& table) {
@@ -75,12 +93,24 @@ std::string SpokenResult(const std::vector<Change>& changes, const Table& table)
   return out;
 }
 
+const vcl::TControl* AccessibleTable::InfoPart(int node) const {
+  if (!info_ || node < InfoParts || node >= Cards) return nullptr;
+  const std::vector<vcl::TControl*>& parts = info_->ZOrder();
+  const size_t i = static_cast<size_t>(node - InfoParts);
+  return i < parts.size() ? parts[i] : nullptr;
+}
+
 std::vector<int> AccessibleTable::Children(int node) const {
   std::vector<int> out;
   if (node == 0) {
     for (int n = 1; n <= RemarkNode; ++n) out.push_back(n);
+    if (info_) out.push_back(InfoNode);
   } else if (node >= 1 && node <= 10) {
     for (int32_t r = 1; game_.Board.Cell(r, node) != 0; ++r) out.push_back(Cards + game_.Board.Cell(r, node));
+  } else if (node == InfoNode && info_) {
+    // Only the numbers below the cards' are free.
+    for (int n = InfoParts; n < Cards && InfoPart(n); ++n)
+      if (!Says(InfoPart(n)).empty()) out.push_back(n);
   }
   return out;
 }
@@ -90,6 +120,7 @@ int AccessibleTable::Parent(int node) const {
     const int32_t col = game_.Board.CardPos[node - Cards].Col;
     return col >= 1 && col <= 10 ? col : 0;
   }
+  if (InfoPart(node)) return InfoNode;
   return node == 0 ? -1 : 0;
 }
 
@@ -107,6 +138,8 @@ std::string AccessibleTable::Name(int node) const {
   if (node == CounterNode)
     return game_.Current.MoveCount >= 0 ? "Züge: " + std::to_string(game_.Current.MoveCount) : "Züge: nicht gezählt";
   if (node == RemarkNode) return game_.Window.Bemerkung->Caption;
+  if (node == InfoNode) return "Info";
+  if (const vcl::TControl* part = InfoPart(node)) return Says(part);
   if (IsCard(node)) {
     return core::CardName(t.FaceOf(node - Cards));
   }
@@ -118,6 +151,8 @@ vcl::IAccessibleModel::Role AccessibleTable::RoleOf(int node) const {
   if (node >= 1 && node <= 10) return Role::List;
   if (node == StockNode) return Role::Button;
   if (IsCard(node)) return Role::ListItem;
+  if (node == InfoNode) return Role::Pane;
+  if (dynamic_cast<const vcl::TButton*>(InfoPart(node))) return Role::Button;
   return Role::Text;
 }
 
@@ -130,6 +165,12 @@ vcl::TFrame AccessibleTable::Place(int node) const {
   if (node == CounterNode) return FrameOf(game_.Window.Zugzahllabel);
   if (node == RemarkNode) return FrameOf(game_.Window.Bemerkung);
   if (IsCard(node)) return FrameOf(t.Cards[node - Cards]);
+  if (node == InfoNode) return FrameOf(info_);
+  if (const vcl::TControl* part = InfoPart(node)) {
+    int32_t x = 0, y = 0;
+    vcl::TForm::ClientOrigin(part, x, y);
+    return {x, y, part->Width, part->Height};
+  }
   return {};
 }
 
@@ -138,6 +179,8 @@ bool AccessibleTable::Selected(int node) const { return IsCard(node) && game_.Bo
 bool AccessibleTable::Invisible(int node) const {
   if (node == StockNode) return !game_.Board.StockHasCards();
   if (IsCard(node)) return !game_.Board.Cards[node - Cards]->Visible;
+  if (node == InfoNode) return !info_ || !info_->Visible;
+  if (const vcl::TControl* part = InfoPart(node)) return !info_->Visible || !part->Visible;
   return false;
 }
 

@@ -1,5 +1,6 @@
 // The table as a screen reader reads it: the columns with their cards named as the solution path names them, the
-// stock, the families removed, the move counter and the remark line; the keyboard cursor's place has the focus.
+// stock, the families removed, the move counter, the remark line and the Info panel with what it says; the keyboard
+// cursor's place has the focus.
 #pragma once
 
 #include "engine/Change.h"
@@ -18,10 +19,14 @@ std::string SpokenResult(const std::vector<Change>& changes, const Table& table)
 
 class AccessibleTable : public vcl::IAccessibleModel {
  public:
-  // The objects' numbers: 0 the table, 1..10 the columns, then these, and Cards + n for card n.
-  static constexpr int StockNode = 11, FoundationNode = 12, CounterNode = 13, RemarkNode = 14, Cards = 100;
+  // The objects' numbers: 0 the table, 1..10 the columns, then these, InfoParts + i for the Info panel's i-th
+  // control, and Cards + n for card n.
+  static constexpr int StockNode = 11, FoundationNode = 12, CounterNode = 13, RemarkNode = 14, InfoNode = 15,
+                       InfoParts = 16, Cards = 100;
 
-  AccessibleTable(const Game& game, const Cursor& cursor) : game_(game), cursor_(cursor) {}
+  // The Info panel, when given, is read with its labels, its text and its button, while it shows.
+  AccessibleTable(const Game& game, const Cursor& cursor, const vcl::TPanel* info = nullptr)
+      : game_(game), cursor_(cursor), info_(info) {}
 
   std::vector<int> Children(int node) const override;
   int Parent(int node) const override;
@@ -33,6 +38,10 @@ class AccessibleTable : public vcl::IAccessibleModel {
   int Focus() const override;
 
  private:
+  // The Info panel's control of a node, or nullptr.
+  const vcl::TControl* InfoPart(int node) const;
+
   const Game& game_;
   const Cursor& cursor_;
+  const vcl::TPanel* info_;
 };

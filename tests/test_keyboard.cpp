@@ -122,7 +122,7 @@ TEST_F(KeyboardFixture, ScreenReadersReadTheTableAndFollowTheCursor) {
   form->TheGame->Mische();
   QAccessibleInterface* table = QAccessible::queryAccessibleInterface(window->View());
   ASSERT_NE(table, nullptr);
-  ASSERT_EQ(table->childCount(), 14);
+  ASSERT_EQ(table->childCount(), 15);
   for (int c = 0; c < 10; ++c) {
     QAccessibleInterface* column = table->child(c);
     EXPECT_EQ(column->text(QAccessible::Name), QString("Spalte %1").arg(c + 1));

@@ -176,7 +176,7 @@ TEST_F(Keys, EachPressSaysWhatItDid) {
 TEST_F(Keys, TheTableAsAScreenReaderReadsIt) {
   t.Deal(17);
   const std::vector<int> top = R().Children(0);
-  ASSERT_EQ(top.size(), 14u);
+  ASSERT_EQ(top.size(), 15u);
   for (int c = 1; c <= 10; ++c) {
     EXPECT_EQ(R().Name(c), "Spalte " + std::to_string(c));
     ASSERT_EQ(R().Children(c).size(), 5u);
@@ -200,6 +200,35 @@ TEST_F(Keys, TheTableAsAScreenReaderReadsIt) {
   EXPECT_EQ(R().Focus(), AccessibleTable::StockNode);
   Press(TKey::Enter);
   EXPECT_EQ(R().Name(AccessibleTable::StockNode), "Kartenstapel, noch 44 Karten");
+}
+
+// The Info panel is read while it shows: its title, the version, the credits as one text and its OK button, each
+// where it is drawn.
+TEST_F(Keys, TheInfoPanelIsReadWhileItShows) {
+  t.Deal(17);
+  const int info = AccessibleTable::InfoNode;
+  ASSERT_EQ(R().Children(0).back(), info);
+  EXPECT_EQ(R().Name(info), "Info");
+  EXPECT_TRUE(R().Invisible(info));
+  t.form->Info1->Click();
+  EXPECT_FALSE(R().Invisible(info));
+  std::vector<std::string> said;
+  for (int part : R().Children(info)) {
+    EXPECT_EQ(R().Parent(part), info);
+    EXPECT_FALSE(R().Invisible(part));
+    said.push_back(R().Name(part));
+  }
+  std::string credits;
+  for (const char* line : TTarmelune::CreditLines) credits += (credits.empty() ? "" : "\n") + std::string(line);
+  EXPECT_EQ(said, (std::vector<std::string>{"Tarmelune", TTarmelune::VersionText, credits, "OK"}));
+  const int ok = R().Children(info).back();
+  EXPECT_EQ(R().RoleOf(ok), vcl::IAccessibleModel::Role::Button);
+  const vcl::TButton& button = *t.form->InfoBtn;
+  EXPECT_EQ(R().Place(ok), (vcl::TFrame{t.form->Info->Left + button.Left, t.form->Info->Top + button.Top, button.Width,
+                                        button.Height}));
+  t.form->InfoBtnClick(nullptr);
+  EXPECT_TRUE(R().Invisible(info));
+  EXPECT_TRUE(R().Invisible(ok));
 }
 
 }  // namespace
