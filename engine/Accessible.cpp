@@ -49,6 +49,7 @@ std::string Sentence(const Change& c, const Table& t) {
     case K::Refused:
     case K::Said: return c.Words;
     case K::Won: return "Geschafft!";
+    case K::PlayOut: return "Die Lösung wird vorgespielt";
   }
   return {};
 }
@@ -81,7 +82,12 @@ std::string Says(const vcl::TControl* c) {
 
 std::string SpokenResult(const std::vector<Change>& changes, const Table& table) {
   std::string out;
-  for (const Change& c : changes) {
+  for (size_t i = 0; i < changes.size(); ++i) {
+    const Change& c = changes[i];
+    // A run taken and placed by one input (a step of the solver's, one made again) is told placed.
+    if (c.What == Change::Kind::Taken && i + 1 < changes.size() && changes[i + 1].What == Change::Kind::Placed &&
+        changes[i + 1].Card == c.Card)
+      continue;
     const std::string s = Sentence(c, table);
     if (s.empty()) continue;
     if (!out.empty()) {

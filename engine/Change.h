@@ -26,6 +26,7 @@ struct Change {
     Redone,     // Step is made again: what making it did follows
     Refused,    // Words say why
     Said,       // Words stay on the remark line: a hint, the solver's play
+    PlayOut,    // from here the solver plays the game out
     Won,        // the game is won
   };
   Change() = default;

@@ -229,6 +229,7 @@ bool Game::MakeStep(const core::Step& s) {
 void Game::StartPlayOut() {
   CancelSelection();
   Current.MoveCount = PlayedOutCount;  // from here the game is no longer counted, whatever ends it
+  Record(Change(Change::Kind::PlayOut));
 }
 
 void Game::PlayedOut() {

@@ -30,6 +30,30 @@ QAccessible::Role QtRole(IAccessibleModel::Role r) {
 
 class ViewInterface;
 
+// Where the words of the last input are told: a notification inside a status bar, at the end of the view's
+// children. A notification that shows is spoken by the screen reader without the focus moving, and inside a status
+// bar without the name of its role.
+class StatusInterface : public QAccessibleInterface {
+ public:
+  StatusInterface(ViewInterface* view, bool note) : view_(view), note_(note) {}
+  bool isValid() const override { return true; }
+  QObject* object() const override { return nullptr; }
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  QAccessibleInterface* parent() const override;
+  QAccessibleInterface* child(int index) const override;
+  int childCount() const override { return note_ ? 0 : 1; }
+  int indexOfChild(const QAccessibleInterface* child) const override;
+  QString text(QAccessible::Text t) const override;
+  void setText(QAccessible::Text, const QString&) override {}
+  QRect rect() const override { return {}; }
+  QAccessible::Role role() const override { return note_ ? QAccessible::Notification : QAccessible::StatusBar; }
+  QAccessible::State state() const override;
+
+ private:
+  ViewInterface* view_;
+  bool note_;
+};
+
 // One object of the model.
 class NodeInterface : public QAccessibleInterface {
  public:
@@ -72,9 +96,10 @@ class ViewInterface : public QAccessibleWidget {
   }
   // While the screen readers are told that objects left a parent, each names the parent it had.
   std::map<int, int> ParentsBefore;
-  // What the last input did, as the description of the object that has the focus (node; 0 the view itself).
-  int SaidBy = -1;
+  // What the last input did, the name of the notification.
   QString Said;
+  QAccessibleInterface* Status() const { return Made(status_, false); }
+  QAccessibleInterface* Note() const { return Made(note_, true); }
   QRect ScreenRect(const TFrame& f) const {
     if (!view_ || f.Empty()) return {};
     const QRegion r = view_->ToWidget(QRegion(f.Left, f.Top, f.Width, f.Height));
@@ -103,9 +128,11 @@ class ViewInterface : public QAccessibleWidget {
     return -1;
   }
 
-  int childCount() const override { return CountOf(0); }
-  QAccessibleInterface* child(int index) const override { return ChildOf(0, index); }
-  int indexOfChild(const QAccessibleInterface* child) const override { return IndexIn(0, child); }
+  int childCount() const override { return CountOf(0) + 1; }
+  QAccessibleInterface* child(int index) const override { return index == CountOf(0) ? Status() : ChildOf(0, index); }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    return child == Status() ? CountOf(0) : IndexIn(0, child);
+  }
   QAccessibleInterface* focusChild() const override {
     const IAccessibleModel* m = Model();
     return m && m->Focus() != 0 ? Of(m->Focus()) : nullptr;
@@ -113,14 +140,38 @@ class ViewInterface : public QAccessibleWidget {
   QString text(QAccessible::Text t) const override {
     const IAccessibleModel* m = Model();
     if (t == QAccessible::Name && m) return QString::fromStdString(m->Name(0));
-    if (t == QAccessible::Description && SaidBy == 0) return Said;
     return QAccessibleWidget::text(t);
   }
 
  private:
+  QAccessibleInterface* Made(QAccessible::Id& id, bool note) const {
+    if (id != 0 && QAccessible::accessibleInterface(id)) return QAccessible::accessibleInterface(id);
+    auto* iface = new StatusInterface(const_cast<ViewInterface*>(this), note);
+    id = QAccessible::registerAccessibleInterface(iface);
+    return iface;
+  }
   QPointer<FormView> view_;
   mutable std::map<int, QAccessible::Id> nodes_;
+  mutable QAccessible::Id status_ = 0, note_ = 0;
 };
+
+QAccessibleInterface* StatusInterface::parent() const { return note_ ? view_->Status() : view_; }
+
+QAccessibleInterface* StatusInterface::child(int index) const { return !note_ && index == 0 ? view_->Note() : nullptr; }
+
+int StatusInterface::indexOfChild(const QAccessibleInterface* child) const {
+  return !note_ && child == view_->Note() ? 0 : -1;
+}
+
+QString StatusInterface::text(QAccessible::Text t) const {
+  return note_ && t == QAccessible::Name ? view_->Said : QString();
+}
+
+QAccessible::State StatusInterface::state() const {
+  QAccessible::State s;
+  s.invisible = note_ && view_->Said.isEmpty();
+  return s;
+}
 
 bool NodeInterface::isValid() const { return view_->Model() != nullptr; }
 
@@ -144,7 +195,6 @@ int NodeInterface::indexOfChild(const QAccessibleInterface* child) const { retur
 
 QString NodeInterface::text(QAccessible::Text t) const {
   const IAccessibleModel* m = view_->Model();
-  if (t == QAccessible::Description && view_->SaidBy == node_) return view_->Said;
   if (!m || t != QAccessible::Name) return {};
   return QString::fromStdString(m->Name(node_));
 }
@@ -199,18 +249,12 @@ void Send(QAccessibleEvent& e) {
   QAccessible::updateAccessibility(&e);
 }
 
-// Tells the screen readers what an input did: the object with the focus describes it, once. The description goes
-// empty first, so that the same words after the next input are news again.
-void Announce(ViewInterface& root, int focus, const std::string& words) {
-  if (root.SaidBy >= 0 && !root.Said.isEmpty()) {
-    root.Said.clear();
-    QAccessibleEvent cleared(root.Of(root.SaidBy), QAccessible::DescriptionChanged);
-    Send(cleared);
-  }
-  root.SaidBy = focus;
+// Tells the screen readers what an input did: the notification shows with the words as its name, once for each
+// input, the same words again as well.
+void Announce(ViewInterface& root, const std::string& words) {
   root.Said = QString::fromStdString(words);
-  QAccessibleEvent said(root.Of(focus), QAccessible::DescriptionChanged);
-  Send(said);
+  QAccessibleEvent shown(root.Note(), QAccessible::ObjectShow);
+  Send(shown);
 }
 
 }  // namespace
@@ -306,7 +350,7 @@ void NotifyAccessibility(FormView& view) {
     Send(moved);
   }
   told.focus = focus;
-  if (!announcement.empty()) Announce(*root, focus, announcement);
+  if (!announcement.empty()) Announce(*root, announcement);
 }
 
 }  // namespace vcl

@@ -701,9 +701,12 @@ void FormView::keyPressEvent(QKeyEvent* e) {
 
 void FormView::focusInEvent(QFocusEvent* e) {
   QAbstractScrollArea::focusInEvent(e);
-  // Back from another window or a box: the screen readers hear again where the cursor stands.
-  ForgetToldFocus(*this);
-  NotifyAccessibility(*this);
+  // Back from another window or a box: the screen readers hear again where the cursor stands, after Qt has told
+  // them that the view has the focus.
+  QTimer::singleShot(0, this, [this] {
+    ForgetToldFocus(*this);
+    NotifyAccessibility(*this);
+  });
 }
 
 void FormView::focusOutEvent(QFocusEvent* e) {

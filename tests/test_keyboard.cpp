@@ -1,6 +1,7 @@
 // Play by keyboard in the real window: a whole game won with the keys alone, the cursor's ring on screen, and the
 // table as Qt's accessibility hands it to screen readers, with the focus following the cursor.
 #include "app/MainWindow.h"
+#include "core/SolutionText.h"
 #include "platform/AccessibleForm.h"
 #include "solver/Solver.h"
 #include "tests/WindowSupport.h"
@@ -13,6 +14,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -122,7 +124,7 @@ TEST_F(KeyboardFixture, ScreenReadersReadTheTableAndFollowTheCursor) {
   form->TheGame->Mische();
   QAccessibleInterface* table = QAccessible::queryAccessibleInterface(window->View());
   ASSERT_NE(table, nullptr);
-  ASSERT_EQ(table->childCount(), 15);
+  ASSERT_EQ(table->childCount(), 16) << "the table's objects and the status bar that tells what a press did";
   for (int c = 0; c < 10; ++c) {
     QAccessibleInterface* column = table->child(c);
     EXPECT_EQ(column->text(QAccessible::Name), QString("Spalte %1").arg(c + 1));
@@ -148,6 +150,94 @@ TEST_F(KeyboardFixture, ScreenReadersReadTheTableAndFollowTheCursor) {
   Key(Qt::Key_Return);  // takes the run
   EXPECT_EQ(last->state().selected, form->Cards[form->Tab.ColumnTop[1]]->Marked);
   EXPECT_EQ(table->child(13)->text(QAccessible::Name).toStdString(), form->Bemerkung->Caption);
+  vcl::ListenToAccessibility(nullptr);
+}
+
+// Every event of the table, as (kind, the object's name, its description or its parent's name).
+struct Heard {
+  QAccessible::Event type;
+  std::string name, detail;
+};
+std::vector<Heard> heard;
+void ListenToAll(QAccessibleEvent* e) {
+  QAccessibleInterface* o = e->accessibleInterface();
+  if (!o) return;
+  Heard h{e->type(), o->text(QAccessible::Name).toStdString(), {}};
+  if (e->type() == QAccessible::ObjectCreated || e->type() == QAccessible::ObjectDestroyed)
+    h.detail = o->parent() ? o->parent()->text(QAccessible::Name).toStdString() : "";
+  if (e->type() == QAccessible::StateChanged && !static_cast<QAccessibleStateChangeEvent*>(e)->changedStates().selected)
+    return;
+  heard.push_back(h);
+}
+std::vector<std::string> Said() {
+  std::vector<std::string> out;
+  for (const Heard& h : heard)
+    if (h.type == QAccessible::ObjectShow) out.push_back(h.name);
+  return out;
+}
+size_t Count(QAccessible::Event type, const std::string& detail = {}) {
+  size_t n = 0;
+  for (const Heard& h : heard) n += h.type == type && (detail.empty() || h.detail == detail);
+  return n;
+}
+
+// After every press the screen reader is told, once, what it did: a notification shows with the words, inside a
+// status bar at the end of the table's objects, and the focus stays where the cursor is; the cards of a run taken or
+// given up change their selected state; cards that come into a column or leave it are told with that column; and the
+// focus is told again when the window has it back.
+TEST_F(KeyboardFixture, EveryPressTellsTheScreenReaderWhatItDid) {
+  windows.ConfirmGame(17);
+  form->TheGame->Mische();
+  QAccessibleInterface* table = QAccessible::queryAccessibleInterface(window->View());
+  ASSERT_NE(table, nullptr);
+  vcl::ListenToAccessibility(ListenToAll);
+  Column(1);
+  QCoreApplication::processEvents();  // what the window's first focus left to tell
+  heard.clear();
+  const int32_t card = form->Tab.ColumnTop[1];
+  const std::string name = core::CardName(form->Tab.FaceOf(card));
+  Key(Qt::Key_Return);
+  EXPECT_EQ(Said(), std::vector<std::string>{name + " genommen"});
+  EXPECT_EQ(Count(QAccessible::Focus), 0u);
+  QAccessibleInterface* status = table->child(table->childCount() - 1);
+  ASSERT_EQ(status->role(), QAccessible::StatusBar);
+  ASSERT_EQ(status->childCount(), 1);
+  EXPECT_EQ(status->child(0)->role(), QAccessible::Notification);
+  EXPECT_EQ(status->child(0)->text(QAccessible::Name).toStdString(), name + " genommen");
+  EXPECT_EQ(status->child(0)->parent(), status);
+  EXPECT_EQ(table->indexOfChild(status), table->childCount() - 1);
+  EXPECT_EQ(Count(QAccessible::StateChanged), 1u) << "the one card of the run is selected";
+  heard.clear();
+  Key(Qt::Key_Return);
+  EXPECT_EQ(Said(), std::vector<std::string>{"Auswahl aufgehoben"});
+  EXPECT_EQ(Count(QAccessible::StateChanged), 1u);
+  heard.clear();
+  Key(Qt::Key_Left);
+  Key(Qt::Key_Return);  // the stock deals
+  EXPECT_EQ(Said(), std::vector<std::string>{"Nachgelegt, noch 44 Karten"});
+  for (int c = 1; c <= 10; ++c)
+    EXPECT_EQ(Count(QAccessible::ObjectCreated, "Spalte " + std::to_string(c)), 1u) << "column " << c;
+  EXPECT_EQ(Count(QAccessible::ObjectDestroyed), 0u);
+
+  // A run placed leaves its column, with that column named.
+  heard.clear();
+  std::optional<core::Step> move;
+  uint32_t seed = 1;
+  for (int tries = 0; tries < 50 && !(move && move->kind == core::Step::Move); ++tries)
+    move = RandomLegalStep(*form->TheGame, seed);
+  ASSERT_TRUE(move && move->kind == core::Step::Move);
+  window->View()->Run([&] { form->TheGame->MakeStep(*move); });
+  EXPECT_GE(Count(QAccessible::ObjectDestroyed, "Spalte " + std::to_string(move->from)), 1u);
+  EXPECT_GE(Count(QAccessible::ObjectCreated, "Spalte " + std::to_string(move->to)), 1u);
+  ASSERT_EQ(Said().size(), 1u);
+  EXPECT_NE(Said()[0].find("auf Spalte " + std::to_string(move->to) + " gelegt"), std::string::npos) << Said()[0];
+
+  QCoreApplication::processEvents();
+  heard.clear();
+  QFocusEvent in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+  QApplication::sendEvent(window->View(), &in);
+  WaitUntil([] { return Count(QAccessible::Focus) > 0; });  // back in the window, the focus is told again
+  EXPECT_EQ(Count(QAccessible::Focus), 1u);
   vcl::ListenToAccessibility(nullptr);
 }
 
