@@ -8,6 +8,7 @@
 #include <QAccessibleWidget>
 #include <QPointer>
 
+#include <array>
 #include <map>
 #include <set>
 #include <string>
@@ -32,10 +33,12 @@ class ViewInterface;
 
 // Where the words of the last input are told: a notification inside a status bar, at the end of the view's
 // children. A notification that shows is spoken by the screen reader without the focus moving, and inside a status
-// bar without the name of its role.
+// bar without the name of its role. The reader asks for the words a little later: each input's words get a
+// notification of their own, taken in turn from a few, so that words coming quickly after each other are each read.
 class StatusInterface : public QAccessibleInterface {
  public:
-  StatusInterface(ViewInterface* view, bool note) : view_(view), note_(note) {}
+  // The status bar (slot -1) or one of its notifications.
+  StatusInterface(ViewInterface* view, int slot) : view_(view), slot_(slot), note_(slot >= 0) {}
   bool isValid() const override { return true; }
   QObject* object() const override { return nullptr; }
   QAccessibleInterface* childAt(int, int) const override { return nullptr; }
@@ -51,6 +54,7 @@ class StatusInterface : public QAccessibleInterface {
 
  private:
   ViewInterface* view_;
+  int slot_;
   bool note_;
 };
 
@@ -97,9 +101,11 @@ class ViewInterface : public QAccessibleWidget {
   // While the screen readers are told that objects left a parent, each names the parent it had.
   std::map<int, int> ParentsBefore;
   // What the last input did, the name of the notification.
-  QString Said;
-  QAccessibleInterface* Status() const { return Made(status_, false); }
-  QAccessibleInterface* Note() const { return Made(note_, true); }
+  static constexpr int Notes = 8;
+  std::array<QString, Notes> Said;
+  int Latest = 0;  // the notification that shows
+  QAccessibleInterface* Status() const { return Made(status_, -1); }
+  QAccessibleInterface* Note(int slot) const { return Made(notes_[static_cast<size_t>(slot)], slot); }
   QRect ScreenRect(const TFrame& f) const {
     if (!view_ || f.Empty()) return {};
     const QRegion r = view_->ToWidget(QRegion(f.Left, f.Top, f.Width, f.Height));
@@ -144,32 +150,35 @@ class ViewInterface : public QAccessibleWidget {
   }
 
  private:
-  QAccessibleInterface* Made(QAccessible::Id& id, bool note) const {
+  QAccessibleInterface* Made(QAccessible::Id& id, int slot) const {
     if (id != 0 && QAccessible::accessibleInterface(id)) return QAccessible::accessibleInterface(id);
-    auto* iface = new StatusInterface(const_cast<ViewInterface*>(this), note);
+    auto* iface = new StatusInterface(const_cast<ViewInterface*>(this), slot);
     id = QAccessible::registerAccessibleInterface(iface);
     return iface;
   }
   QPointer<FormView> view_;
   mutable std::map<int, QAccessible::Id> nodes_;
-  mutable QAccessible::Id status_ = 0, note_ = 0;
+  mutable QAccessible::Id status_ = 0;
+  mutable std::array<QAccessible::Id, Notes> notes_{};
 };
 
 QAccessibleInterface* StatusInterface::parent() const { return note_ ? view_->Status() : view_; }
 
-QAccessibleInterface* StatusInterface::child(int index) const { return !note_ && index == 0 ? view_->Note() : nullptr; }
+QAccessibleInterface* StatusInterface::child(int index) const {
+  return !note_ && index == 0 ? view_->Note(view_->Latest) : nullptr;
+}
 
 int StatusInterface::indexOfChild(const QAccessibleInterface* child) const {
-  return !note_ && child == view_->Note() ? 0 : -1;
+  return !note_ && child == view_->Note(view_->Latest) ? 0 : -1;
 }
 
 QString StatusInterface::text(QAccessible::Text t) const {
-  return note_ && t == QAccessible::Name ? view_->Said : QString();
+  return note_ && t == QAccessible::Name ? view_->Said[static_cast<size_t>(slot_)] : QString();
 }
 
 QAccessible::State StatusInterface::state() const {
   QAccessible::State s;
-  s.invisible = note_ && view_->Said.isEmpty();
+  s.invisible = note_ && (slot_ != view_->Latest || view_->Said[static_cast<size_t>(slot_)].isEmpty());
   return s;
 }
 
@@ -252,8 +261,9 @@ void Send(QAccessibleEvent& e) {
 // Tells the screen readers what an input did: the notification shows with the words as its name, once for each
 // input, the same words again as well.
 void Announce(ViewInterface& root, const std::string& words) {
-  root.Said = QString::fromStdString(words);
-  QAccessibleEvent shown(root.Note(), QAccessible::ObjectShow);
+  root.Latest = (root.Latest + 1) % ViewInterface::Notes;
+  root.Said[static_cast<size_t>(root.Latest)] = QString::fromStdString(words);
+  QAccessibleEvent shown(root.Note(root.Latest), QAccessible::ObjectShow);
   Send(shown);
 }
 

@@ -12,7 +12,7 @@ packages=(
   clang libclang-rt-14-dev
   fonts-liberation fonts-dejavu-core
   xvfb xauth openbox xdotool imagemagick x11-utils
-  at-spi2-core dbus-daemon dbus-x11 python3-pyatspi
+  at-spi2-core dbus-daemon dbus-x11 python3-pyatspi orca
   desktop-file-utils appstream dpkg-dev file lintian
 )
 
