@@ -251,6 +251,9 @@ void TTarmelune::MakeGame() {
     Timer1.SetEnabled(false);  // the words stay until the player does something
     wordsStay_ = true;
   };
+  ui.Tell = [this] {
+    if (TellNow) TellNow();
+  };
   TheGame = std::make_unique<Game>(Tab, std::move(ui));
   KeyCursor = std::make_unique<Cursor>(*TheGame);
   Reading = std::make_unique<AccessibleTable>(*TheGame, *KeyCursor, Info);

@@ -343,6 +343,9 @@ void Game::GameWon() {
   // The game is over before any box opens: a program ended meanwhile saves the win, not a running game.
   Current.GameActive = false;
   const std::string stamp = Window.Clock ? Window.Clock->WinStamp() : std::string();
+  // A screen reader hears the win before the record's box, which it reads as it opens.
+  Record(Change(Change::Kind::Won));
+  if (Window.Tell) Window.Tell();
   const bool input = Options.AskName;
   const bool asked = BookWin(Stats, Current.MoveCount, Current.GameNumber, stamp,
                              {input, [this, input] {
@@ -351,17 +354,17 @@ void Game::GameWon() {
                                 return std::string();
                               }});
   Window.Statistik1->Enabled = true;
-  ShowWon();
+  ShowWon(true);
   if (asked) Window.Windows->ShowStatistik();
 }
 
-void Game::ShowWon() {
+void Game::ShowWon(bool told) {
   Window.Label2->SetCaption("Geschafft!");
   Window.Label2->Visible = true;
   Window.Label2->BringToFront();
   Remark("Geschafft!", RemarkSound::Won);
   won_ = true;
-  Record(Change(Change::Kind::Won));
+  if (!told) Record(Change(Change::Kind::Won));
 }
 
 void Game::Statistik1Click(vcl::TControl*) {

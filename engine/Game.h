@@ -38,6 +38,8 @@ struct GameWindow : TableControls {
   std::function<void(const std::string& text, RemarkSound sound)> Remark;
   // A remark that stays until the next press, key or menu choice (a hint's words); a plain remark without it.
   std::function<void(const std::string& text)> Say;
+  // Tells the screen readers what has happened so far, before a box opens.
+  std::function<void()> Tell;
 };
 
 // The options of the menu as values of the game; the menu's ticks show them.
@@ -228,8 +230,9 @@ class Game {
   // The one step that moves the selected run (and the pieces parked for it) onto a column that takes it.
   void MoveSelectionTo(int32_t col);
   void TakeOverGame(const SaveContent& file);
-  // How a won game looks, booked or not: the title says so, and nothing can be taken back.
-  void ShowWon();
+  // How a won game looks, booked or not: the title says so, and nothing can be taken back. Told: the screen
+  // readers have already heard of the win.
+  void ShowWon(bool told = false);
   // The card that a step of the solver names by its face and cell, 0 when the table holds another there.
   int32_t CardOfStep(const core::Step& s) const;
   SaveContent Contents(bool withGame) const;

@@ -336,21 +336,18 @@ void NotifyAccessibility(FormView& view) {
     }
     before = std::move(now);
   }
-  // A run taken or given up: its cards' selected state.
+  // A run taken or given up: its cards join the selection or leave it, which the desktop hears as a change of
+  // their selected state.
   if (!first) {
     for (int node : selected) {
       if (told.selected.count(node)) continue;
-      QAccessible::State changed;
-      changed.selected = true;
-      QAccessibleStateChangeEvent e(root->Of(node), changed);
-      Send(e);
+      QAccessibleEvent added(root->Of(node), QAccessible::SelectionAdd);
+      Send(added);
     }
     for (int node : told.selected) {
       if (selected.count(node)) continue;
-      QAccessible::State changed;
-      changed.selected = true;
-      QAccessibleStateChangeEvent e(root->Of(node), changed);
-      Send(e);
+      QAccessibleEvent removed(root->Of(node), QAccessible::SelectionRemove);
+      Send(removed);
     }
   }
   told.selected = std::move(selected);

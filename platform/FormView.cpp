@@ -417,6 +417,10 @@ void InstallLabelMetrics() {
 }
 
 FormView::FormView(TForm& form, QWidget* parent) : QAbstractScrollArea(parent), form_(form) {
+  form_.TellNow = [this] {
+    NoteChange();
+    NotifyAccessibility(*this);
+  };
   setFrameShape(QFrame::NoFrame);
   viewport()->setMouseTracking(false);
   setFocusPolicy(Qt::StrongFocus);
@@ -538,6 +542,8 @@ void FormView::Dispatch(F&& f) {
     viewport()->update(ToWidget(*dirty));
   NotifyAccessibility(*this);
 }
+
+FormView::~FormView() { form_.TellNow = nullptr; }
 
 void FormView::Run(const std::function<void()>& change) { Dispatch(change); }
 

@@ -41,6 +41,7 @@ void InstallLabelMetrics();
 class FormView : public QAbstractScrollArea {
  public:
   explicit FormView(TForm& form, QWidget* parent = nullptr);
+  ~FormView() override;
 
   // Runs after every event that reached the form, so the window can bring menu and caption in step.
   std::function<void()> AfterEvent;

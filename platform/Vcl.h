@@ -347,6 +347,8 @@ class TForm : public TContainer {
   // Runs after every change of the model that the view made, before it is drawn: what the screen readers should
   // be told that the change did ("" for nothing worth saying).
   std::function<std::string()> Changed;
+  // Set by the view: tells the screen readers at once what the change being made did so far (before a box opens).
+  std::function<void()> TellNow;
 
   // Moves every control so that the content appears scrolled to these positions.
   void ScrollTo(int32_t h, int32_t v);

@@ -81,6 +81,66 @@ def find_named(acc, name, depth=0):
     return None
 
 
+def events(app, pid):
+    """Plays a little by keys and checks the events a screen reader relies on: the words of each press shown by a
+    notification, a taken run's cards selected and given up, and the cards a deal brings into every column."""
+    from gi.repository import GLib
+
+    seen = []
+
+    def note(event):
+        try:
+            name = event.source.name
+            role = event.source.getRoleName()
+        except Exception:  # an object that went away meanwhile
+            name, role = "", ""
+        seen.append((event.type, event.detail1, role, name))
+
+    kinds = ["object:state-changed:selected", "object:children-changed", "object:state-changed:showing"]
+    for kind in kinds:
+        pyatspi.Registry.registerEventListener(note, kind)
+
+    def after(keys, what, found):
+        """Sends the keys, then runs the event loop until found(events since) holds."""
+        start = len(seen)
+        subprocess.run(["xdotool", "key", "--delay", "100", *keys], check=True)
+
+        def check():
+            GLib.MainContext.default().iteration(False)
+            return True if found(seen[start:]) else None
+
+        wait_for(check, pid, what)
+        return seen[start:]
+
+    def said(words):
+        return lambda evs: any(t.startswith("object:state-changed:showing") and d == 1 and w == words
+                               for t, d, _, w in evs)
+
+    faults = []
+    # The stock asks for a game: number 17, typed into the dialog's field.
+    subprocess.run(["xdotool", "key", "Return"], check=True)
+    wait_for(lambda: find_named(app, "Spielnummer"), pid, "the game-number field showed")
+    subprocess.run(["xdotool", "key", "ctrl+a"], check=True)
+    subprocess.run(["xdotool", "type", "17"], check=True)
+    after(["Return"], "game 17 was told dealt", said("Spiel 17, noch 54 Karten im Stapel"))
+    evs = after(["1", "Return"], "a run was told taken",
+                lambda evs: any(t.endswith("showing") and w.endswith(" genommen") for t, _, _, w in evs)
+                and any(t.endswith(":selected") and d == 1 and r == "list item" for t, d, r, _ in evs))
+    evs = after(["Escape"], "giving up was told",
+                lambda evs: said("Auswahl aufgehoben")(evs)
+                and any(t.endswith(":selected") and d == 0 and r == "list item" for t, d, r, _ in evs))
+    evs = after(["Left"], "the stock was reached", lambda evs: True)
+    evs = after(["Return"], "the deal was told", said("Nachgelegt, noch 44 Karten"))
+    added = {w for t, _, r, w in evs if t.startswith("object:children-changed:add")}
+    columns = {f"Spalte {c}" for c in range(1, 11)}
+    if not columns <= added:
+        faults.append(f"a deal told no new cards to the columns {sorted(columns - added)}")
+    for kind in kinds:
+        pyatspi.Registry.deregisterEventListener(note, kind)
+    print(f"{len(seen)} events seen while playing")
+    return faults
+
+
 def main():
     pid = int(sys.argv[1])
     try:
@@ -112,6 +172,7 @@ def read(pid):
     tree = []
     walk(app, 0, tree)
     print("\n".join(tree))
+    faults += events(app, pid)
     for f in faults:
         print("FAULT: " + f, file=sys.stderr)
     return 1 if faults else 0

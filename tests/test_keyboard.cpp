@@ -33,12 +33,43 @@ void Listen(QAccessibleEvent* e) {
     told.push_back(e->accessibleInterface()->text(QAccessible::Name).toStdString());
 }
 
+// Every event of the table, as (kind, the object's name, its description or its parent's name).
+struct Heard {
+  QAccessible::Event type;
+  std::string name, detail;
+};
+std::vector<Heard> heard;
+void ListenToAll(QAccessibleEvent* e) {
+  QAccessibleInterface* o = e->accessibleInterface();
+  if (!o) return;
+  Heard h{e->type(), o->text(QAccessible::Name).toStdString(), {}};
+  if (e->type() == QAccessible::ObjectCreated || e->type() == QAccessible::ObjectDestroyed)
+    h.detail = o->parent() ? o->parent()->text(QAccessible::Name).toStdString() : "";
+  heard.push_back(h);
+}
+std::vector<std::string> Said() {
+  std::vector<std::string> out;
+  for (const Heard& h : heard)
+    if (h.type == QAccessible::ObjectShow) out.push_back(h.name);
+  return out;
+}
+size_t Count(QAccessible::Event type, const std::string& detail = {}) {
+  size_t n = 0;
+  for (const Heard& h : heard) n += h.type == type && (detail.empty() || h.detail == detail);
+  return n;
+}
+
 // Game 17 from its deal to the win with nothing but keys: each step of a winning line as a player without a mouse
 // types it, the column by its digit, Up to the run's head, Enter to take and Enter to place, the stock by Left from
-// column 1, a family by Shift+Enter on its King. The win is the player's own and is booked.
+// column 1, a family by Shift+Enter on its King. The win is the player's own and is booked, and a screen reader
+// hears it before the record's box opens.
 TEST_F(KeyboardFixture, AWholeGameWonWithTheKeysAlone) {
   windows.ConfirmGame(17);
   form->TheGame->Mische();
+  heard.clear();
+  vcl::ListenToAccessibility(ListenToAll);
+  std::vector<std::string> saidWhenTheBoxOpened;
+  windows.whileOpen = [&](const std::string&) { saidWhenTheBoxOpened = Said(); };
   EXPECT_EQ(window->focusWidget(), window->View()) << "the table has the keyboard at the start";
   const tarmelune::solver::Result line =
       tarmelune::solver::Solve(tarmelune::solver::DealProblem(17, {}), tarmelune::solver::Limits{2'000'000, 0});
@@ -71,6 +102,10 @@ TEST_F(KeyboardFixture, AWholeGameWonWithTheKeysAlone) {
   EXPECT_EQ(t.FamiliesDone, 8);
   EXPECT_EQ(form->Label2->Caption, "Geschafft!");
   EXPECT_EQ(form->TheGame->Stats.Wins, 1);
+  vcl::ListenToAccessibility(nullptr);
+  ASSERT_FALSE(saidWhenTheBoxOpened.empty()) << "the record's box opened";
+  const std::string suit = core::SuitName(core::SuitOf(line.line.back().face));
+  EXPECT_EQ(saidWhenTheBoxOpened.back(), "Familie " + suit + "weggelegt, 8 von 8. Geschafft!");
 }
 
 // The ring is drawn round the card under the cursor, black outside and white inside, and goes with the next mouse
@@ -153,34 +188,6 @@ TEST_F(KeyboardFixture, ScreenReadersReadTheTableAndFollowTheCursor) {
   vcl::ListenToAccessibility(nullptr);
 }
 
-// Every event of the table, as (kind, the object's name, its description or its parent's name).
-struct Heard {
-  QAccessible::Event type;
-  std::string name, detail;
-};
-std::vector<Heard> heard;
-void ListenToAll(QAccessibleEvent* e) {
-  QAccessibleInterface* o = e->accessibleInterface();
-  if (!o) return;
-  Heard h{e->type(), o->text(QAccessible::Name).toStdString(), {}};
-  if (e->type() == QAccessible::ObjectCreated || e->type() == QAccessible::ObjectDestroyed)
-    h.detail = o->parent() ? o->parent()->text(QAccessible::Name).toStdString() : "";
-  if (e->type() == QAccessible::StateChanged && !static_cast<QAccessibleStateChangeEvent*>(e)->changedStates().selected)
-    return;
-  heard.push_back(h);
-}
-std::vector<std::string> Said() {
-  std::vector<std::string> out;
-  for (const Heard& h : heard)
-    if (h.type == QAccessible::ObjectShow) out.push_back(h.name);
-  return out;
-}
-size_t Count(QAccessible::Event type, const std::string& detail = {}) {
-  size_t n = 0;
-  for (const Heard& h : heard) n += h.type == type && (detail.empty() || h.detail == detail);
-  return n;
-}
-
 // After every press the screen reader is told, once, what it did: a notification shows with the words, inside a
 // status bar at the end of the table's objects, and the focus stays where the cursor is; the cards of a run taken or
 // given up change their selected state; cards that come into a column or leave it are told with that column; and the
@@ -206,11 +213,11 @@ TEST_F(KeyboardFixture, EveryPressTellsTheScreenReaderWhatItDid) {
   EXPECT_EQ(status->child(0)->text(QAccessible::Name).toStdString(), name + " genommen");
   EXPECT_EQ(status->child(0)->parent(), status);
   EXPECT_EQ(table->indexOfChild(status), table->childCount() - 1);
-  EXPECT_EQ(Count(QAccessible::StateChanged), 1u) << "the one card of the run is selected";
+  EXPECT_EQ(Count(QAccessible::SelectionAdd), 1u) << "the one card of the run is selected";
   heard.clear();
   Key(Qt::Key_Return);
   EXPECT_EQ(Said(), std::vector<std::string>{"Auswahl aufgehoben"});
-  EXPECT_EQ(Count(QAccessible::StateChanged), 1u);
+  EXPECT_EQ(Count(QAccessible::SelectionRemove), 1u);
   heard.clear();
   Key(Qt::Key_Left);
   Key(Qt::Key_Return);  // the stock deals
