@@ -135,6 +135,8 @@ MainWindow::MainWindow(TTarmelune& form, IWindows& windows) : form_(form) {
     view_->SetFitToWindow(form_.anpassen1->Checked);
     SetWindowSetting(FitToWindowKey, static_cast<bool>(form_.anpassen1->Checked));
   };
+  form.gleiten1->Checked = WindowSetting(GlideKey, false).toBool();
+  form.GlideChanged = [this] { SetWindowSetting(GlideKey, static_cast<bool>(form_.gleiten1->Checked)); };
   for (auto& top : form.MainMenu1.Items) AddMenu(menuBar()->addMenu(QString::fromStdString(top->Caption)), *top);
   if (form.Kartenstapel)
     setWindowIcon(QIcon(QPixmap::fromImage(vcl::PictureCache::Pixels(form.Kartenstapel->Picture))));

@@ -48,6 +48,7 @@ inline constexpr qint64 MaxWindowSettingsSize = 64 * 1024;
 QVariant WindowSetting(const char* key, const QVariant& fallback);
 void SetWindowSetting(const char* key, const QVariant& value);
 inline constexpr const char* FitToWindowKey = "TischAnsFensterAnpassen";
+inline constexpr const char* GlideKey = "KartenGleitenLassen";
 
 // Draws the faces and the back of the program's own card set at any size, from the generator's design.
 vcl::PictureCache::Drawer OwnCardDrawer();

@@ -202,14 +202,17 @@ void TTarmelune::BuildMenu() {
   nachnamenfragen->OnClick = [this](vcl::TControl* s) { TheGame->nachnamenfragenClick(s); };
   anpassen1 = Option1->Add("anpassen1", "Tisch ans Fenster an&passen");
   toggle(anpassen1, &TTarmelune::anpassen1Click, this);
+  gleiten1 = Option1->Add("gleiten1", "&Karten gleiten lassen");
+  toggle(gleiten1, &TTarmelune::gleiten1Click, this);
   N1 = Option1->Add("N1", std::string(42, '-'));
   N1->Enabled = false;
   Statistik1 = Option1->Add("Statistik1", "&Statistik");
   Statistik1->OnClick = [this](vcl::TControl* s) { TheGame->Statistik1Click(s); };
   for (vcl::TMenuItem* item :
-       {auchaufLeer, beimBeendenspeichern1, engeAuslage1, nachnamenfragen, anpassen1, N1, Statistik1})
+       {auchaufLeer, beimBeendenspeichern1, engeAuslage1, nachnamenfragen, anpassen1, gleiten1, N1, Statistik1})
     item->GroupIndex = 1;
-  for (vcl::TMenuItem* item : {erweitert, auchaufLeer, beimBeendenspeichern1, engeAuslage1, nachnamenfragen, anpassen1})
+  for (vcl::TMenuItem* item :
+       {erweitert, auchaufLeer, beimBeendenspeichern1, engeAuslage1, nachnamenfragen, anpassen1, gleiten1})
     item->Checkable = true;
 
   Hilfe2 = MainMenu1.Add("Hilfe2", "&Hilfe");
@@ -270,7 +273,15 @@ void TTarmelune::MakeGame() {
     return KeyCursor->Frame();
   };
   Accessible = Reading.get();
-  Changed = [this] { return SpokenResult(TheGame->TakeChanges(), Tab); };
+  BeforeChange = [this] {
+    if (gleiten1->Checked) drawnBefore_ = glide::DrawnNow(Tab);
+  };
+  Changed = [this] {
+    std::vector<Change> changes = TheGame->TakeChanges();
+    // The cards that a change moved glide there, but not while the pointer drags them.
+    if (gleiten1->Checked && !Dragging() && !DragPending()) Glides = glide::Plan(changes, drawnBefore_, Tab);
+    return SpokenResult(changes, Tab);
+  };
   Hints = std::make_unique<hint::Service>(*TheGame, PlayTimer, runner_);
   Hints->Point = [this](int32_t place, int32_t row) { KeyCursor->ShowAt(place, row); };
 }
@@ -405,6 +416,11 @@ void TTarmelune::Timer1Timer(vcl::TControl*) {
 void TTarmelune::anpassen1Click(vcl::TControl*) {
   anpassen1->Checked = !anpassen1->Checked;
   if (FitChanged) FitChanged();
+}
+
+void TTarmelune::gleiten1Click(vcl::TControl*) {
+  gleiten1->Checked = !gleiten1->Checked;
+  if (GlideChanged) GlideChanged();
 }
 
 // ---- windows ----

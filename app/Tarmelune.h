@@ -4,6 +4,7 @@
 #include "engine/Accessible.h"
 #include "engine/Cursor.h"
 #include "engine/Game.h"
+#include "engine/Glide.h"
 #include "engine/Hint.h"
 #include "table/Card.h"
 #include "table/Geometry.h"
@@ -40,7 +41,7 @@ class TTarmelune : public vcl::TForm {
   vcl::TMenuItem *Mische2, *Mische1, *Speichern1, *Laden1;
   vcl::TMenuItem *Zug1, *zurcknehmen1, *wiederholen1, *LsungsweginFilespeichern1, *Tipp1, *Lsungvorspielen1;
   vcl::TMenuItem *Option1, *erweitert, *auchaufLeer, *beimBeendenspeichern1, *engeAuslage1, *nachnamenfragen,
-      *anpassen1, *N1, *Statistik1;
+      *anpassen1, *gleiten1, *N1, *Statistik1;
   vcl::TMenuItem *Hilfe2, *Hilfe1, *Info1, *Lizenz1;
   vcl::TMenuItem *Ende2, *Ende1;
 
@@ -72,6 +73,7 @@ class TTarmelune : public vcl::TForm {
   void InputHandled() { wordsOutlastInput_ = false; }
   void Timer1Timer(vcl::TControl* Sender);
   void anpassen1Click(vcl::TControl* Sender);
+  void gleiten1Click(vcl::TControl* Sender);
   void Hilfe1Click(vcl::TControl* Sender);
   void Lizenz1Click(vcl::TControl* Sender);
   void Info1Click(vcl::TControl* Sender);
@@ -96,6 +98,8 @@ class TTarmelune : public vcl::TForm {
   // Set by the window: the table fitted to the window was ticked or unticked. A matter of the window alone, kept
   // in its settings and never in the game file.
   std::function<void()> FitChanged;
+  // The same for the cards that glide to their places.
+  std::function<void()> GlideChanged;
 
   static const char* const VersionText;
   static const char* const CreditLines[4];
@@ -115,4 +119,6 @@ class TTarmelune : public vcl::TForm {
   bool closed_ = false;
   bool wordsStay_ = false;
   bool wordsOutlastInput_ = false;
+  // Where the cards were drawn before the change being made, while the cards glide.
+  glide::Picture drawnBefore_{};
 };

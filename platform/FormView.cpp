@@ -432,6 +432,18 @@ FormView::FormView(TForm& form, QWidget* parent) : QAbstractScrollArea(parent), 
   viewport()->setAutoFillBackground(false);
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   pendingTimer_.setSingleShot(true);
+  // Sixty frames a second while cards glide.
+  glideTimer_.setInterval(16);
+  glideTimer_.setTimerType(Qt::PreciseTimer);
+  connect(&glideTimer_, &QTimer::timeout, this, [this] { GlideFrame(); });
+  GlideClock = [] {
+    static const QElapsedTimer started = [] {
+      QElapsedTimer t;
+      t.start();
+      return t;
+    }();
+    return started.elapsed();
+  };
   QObject::connect(&pendingTimer_, &QTimer::timeout, [this] { MakePendingPictures(); });
 }
 
@@ -511,7 +523,12 @@ void FormView::Dispatch(F&& f) {
     ~Depth() { flag = before; }
   } depth{dispatching_, dispatching_};
   dispatching_ = true;
-  if (!nested) repaint_.Take();
+  if (!nested) {
+    // Whatever comes during a glide puts the cards at their places first.
+    FinishGlides();
+    repaint_.Take();
+  }
+  if (form_.BeforeChange) form_.BeforeChange();
   const QRect cursorBefore = CursorRect();
   try {
     f();
@@ -522,6 +539,7 @@ void FormView::Dispatch(F&& f) {
     if (ReportError) ReportError(e.what());
   }
   NoteChange();
+  StartGlides();
   if (AfterEvent) AfterEvent();
   if (nested) {
     viewport()->update();
@@ -543,7 +561,66 @@ void FormView::Dispatch(F&& f) {
   NotifyAccessibility(*this);
 }
 
-FormView::~FormView() { form_.TellNow = nullptr; }
+FormView::~FormView() {
+  form_.TellNow = nullptr;
+  form_.Glides.clear();
+}
+
+QRect FormView::GlideRect(const TGlide& g, const TPoint& at) const {
+  return g.Control ? QRect(at.X, at.Y, g.Control->Width, g.Control->Height) : QRect();
+}
+
+void FormView::StartGlides() {
+  if (form_.Glides.empty() || glideTimer_.isActive()) return;
+  glideStart_ = GlideClock();
+  glideDrawn_.clear();
+  QRegion dirty;
+  for (const TGlide& g : form_.Glides) {
+    glideDrawn_.push_back(g.At(0));
+    dirty += GlideRect(g, glideDrawn_.back());
+  }
+  viewport()->update(ToWidget(dirty));
+  glideTimer_.start();
+}
+
+void FormView::GlideFrame() {
+  if (form_.Glides.empty()) return;
+  const int64_t ms = GlideClock() - glideStart_;
+  QRegion dirty;
+  bool done = true;
+  for (size_t i = 0; i < form_.Glides.size(); ++i) {
+    const TGlide& g = form_.Glides[i];
+    const TPoint at = g.At(ms);
+    if (at != glideDrawn_[i]) dirty += QRegion(GlideRect(g, glideDrawn_[i])) + GlideRect(g, at);
+    glideDrawn_[i] = at;
+    done = done && ms >= g.EndMs();
+  }
+  if (done) {
+    FinishGlides();
+    return;
+  }
+  if (!dirty.isEmpty()) viewport()->update(ToWidget(dirty));
+}
+
+void FormView::FinishGlides() {
+  glideTimer_.stop();
+  if (form_.Glides.empty()) return;
+  QRegion dirty;
+  for (size_t i = 0; i < form_.Glides.size(); ++i) {
+    const TGlide& g = form_.Glides[i];
+    if (i < glideDrawn_.size()) dirty += GlideRect(g, glideDrawn_[i]);
+    if (g.Control && g.Control->Visible) dirty += GlideRect(g, {g.Control->Left, g.Control->Top});
+  }
+  form_.Glides.clear();
+  glideDrawn_.clear();
+  viewport()->update(ToWidget(dirty));
+}
+
+TPoint FormView::DrawnAt(const TControl& control) const {
+  for (size_t i = 0; i < form_.Glides.size() && i < glideDrawn_.size(); ++i)
+    if (form_.Glides[i].Control == &control) return glideDrawn_[i];
+  return {control.Left, control.Top};
+}
 
 void FormView::Run(const std::function<void()>& change) { Dispatch(change); }
 
@@ -622,6 +699,31 @@ bool FormView::PressDefaultButton() {
 }
 
 void FormView::paintEvent(QPaintEvent* e) {
+  // A gliding control is drawn where it is on its way, and is back at its place once the paint is done.
+  struct Moved {
+    TControl* control;
+    int32_t left, top;
+    bool visible;
+  };
+  std::vector<Moved> moved;
+  for (size_t i = 0; i < form_.Glides.size() && i < glideDrawn_.size(); ++i) {
+    TControl* c = form_.Glides[i].Control;
+    if (!c) continue;
+    moved.push_back({c, c->Left, c->Top, c->Visible});
+    c->Left = glideDrawn_[i].X;
+    c->Top = glideDrawn_[i].Y;
+    c->Visible = c->Visible || form_.Glides[i].Show;
+  }
+  struct Restore {
+    std::vector<Moved>& moved;
+    ~Restore() {
+      for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
+        it->control->Left = it->left;
+        it->control->Top = it->top;
+        it->control->Visible = it->visible;
+      }
+    }
+  } restore{moved};
   QPainter p(viewport());
   if (viewport()->devicePixelRatioF() != scale_.DevicePixelRatio) UpdateScale();
   if (scale_.Plain()) {
@@ -752,6 +854,8 @@ void FormView::UpdateScrollRanges() {
 }
 
 void FormView::scrollContentsBy(int, int) {
+  // The controls move with the scroll: the glides end first.
+  FinishGlides();
   form_.ScrollTo(horizontalScrollBar()->value(), verticalScrollBar()->value());
   viewport()->update();
 }

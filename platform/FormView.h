@@ -66,6 +66,13 @@ class FormView : public QAbstractScrollArea {
   // Enter for the form: presses the default button of a visible panel; false when none is showing.
   bool PressDefaultButton();
   TForm& Form() const { return form_; }
+  // The glides of the form's controls: a frame at each tick of a 60 Hz timer, timed by this clock (milliseconds,
+  // steady; tests set their own). Where a control is drawn now, gliding or not.
+  std::function<int64_t()> GlideClock;
+  bool Gliding() const { return !form_.Glides.empty(); }
+  TPoint DrawnAt(const TControl& control) const;
+  // Draws the next frame of the glides, and ends them once every control is at its place.
+  void GlideFrame();
   // What the changes made since the last call did, to be told to the screen readers once.
   std::string TakeAnnouncement() { return std::exchange(announcement_, {}); }
   // The keyboard cursor's frame: a black ring with a white one of two pixels inside, so that it stands out against
@@ -104,6 +111,13 @@ class FormView : public QAbstractScrollArea {
   bool dispatching_ = false;
   // Collects what the changes did until the screen readers are told.
   void NoteChange();
+  // Starts drawing the glides that a change left, and puts every control at its place at once.
+  void StartGlides();
+  void FinishGlides();
+  QRect GlideRect(const TGlide& g, const TPoint& at) const;
+  QTimer glideTimer_;
+  int64_t glideStart_ = 0;
+  std::vector<TPoint> glideDrawn_;  // where each glide was drawn last
   std::string announcement_;
   bool fit_ = false;
   ViewScale scale_;

@@ -2,6 +2,7 @@
 #include "platform/Vcl.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <iterator>
 
@@ -125,6 +126,30 @@ void TTimer::SetEnabled(bool on) {
 
 void TTimer::Tick() {
   if (enabled_ && OnTimer) OnTimer(nullptr);
+}
+
+TPoint TGlide::At(int64_t ms) const {
+  if (Path.empty()) return {};
+  if (ms <= StartMs || Path.size() == 1) return Path.front();
+  if (ms >= EndMs() || DurationMs <= 0) return Path.back();
+  // Ease-out: quick at first, slowing down to rest, at an even pace along the path's length.
+  const double u = static_cast<double>(ms - StartMs) / DurationMs;
+  const double eased = 1.0 - (1.0 - u) * (1.0 - u) * (1.0 - u);
+  double total = 0;
+  for (size_t i = 1; i < Path.size(); ++i)
+    total += std::hypot(double(Path[i].X - Path[i - 1].X), double(Path[i].Y - Path[i - 1].Y));
+  double left = eased * total;
+  for (size_t i = 1; i < Path.size(); ++i) {
+    const double dx = Path[i].X - Path[i - 1].X, dy = Path[i].Y - Path[i - 1].Y;
+    const double length = std::hypot(dx, dy);
+    if (left <= length && length > 0) {
+      const double f = left / length;
+      return {static_cast<int32_t>(std::lround(Path[i - 1].X + f * dx)),
+              static_cast<int32_t>(std::lround(Path[i - 1].Y + f * dy))};
+    }
+    left -= length;
+  }
+  return Path.back();
 }
 
 TForm::TForm() = default;

@@ -294,6 +294,23 @@ struct TFrame {
   bool operator==(const TFrame&) const = default;
 };
 
+struct TPoint {
+  int32_t X = 0, Y = 0;
+  bool operator==(const TPoint&) const = default;
+};
+
+// A control drawn on its way to where it lies: along a path of client points, from where it was drawn before to
+// where it is now, starting StartMs after the glides began and taking DurationMs, slowing down towards the end.
+struct TGlide {
+  TControl* Control = nullptr;
+  std::vector<TPoint> Path;
+  int32_t StartMs = 0, DurationMs = 0;
+  bool Show = false;  // drawn on its way although it lies hidden at the end (a card back into the stock)
+  // Where it is drawn ms after the glides began.
+  TPoint At(int64_t ms) const;
+  int64_t EndMs() const { return int64_t{StartMs} + DurationMs; }
+};
+
 // What a screen reader is told about a form: a tree of objects, each known by a number, 0 the root. The model
 // answers live, so that every question gets the table as it stands.
 class IAccessibleModel {
@@ -349,6 +366,11 @@ class TForm : public TContainer {
   std::function<std::string()> Changed;
   // Set by the view: tells the screen readers at once what the change being made did so far (before a box opens).
   std::function<void()> TellNow;
+  // Runs before every change of the model that the view makes.
+  std::function<void()> BeforeChange;
+  // The controls that a change moved and that are to be drawn on their way: the view draws them and empties the
+  // list once they are there, or at once when the next change comes.
+  std::vector<TGlide> Glides;
 
   // Moves every control so that the content appears scrolled to these positions.
   void ScrollTo(int32_t h, int32_t v);

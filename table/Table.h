@@ -94,6 +94,7 @@ class Table {
   void Relayout();
 
   Geometry& Geo() { return geo_; }
+  const Geometry& Geo() const { return geo_; }
 
  private:
   // Every change of a card's place goes through here.

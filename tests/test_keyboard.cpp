@@ -2,6 +2,7 @@
 // table as Qt's accessibility hands it to screen readers, with the focus following the cursor.
 #include "app/MainWindow.h"
 #include "core/SolutionText.h"
+#include "engine/Glide.h"
 #include "platform/AccessibleForm.h"
 #include "solver/Solver.h"
 #include "tests/WindowSupport.h"
@@ -246,6 +247,50 @@ TEST_F(KeyboardFixture, EveryPressTellsTheScreenReaderWhatItDid) {
   WaitUntil([] { return Count(QAccessible::Focus) > 0; });  // back in the window, the focus is told again
   EXPECT_EQ(Count(QAccessible::Focus), 1u);
   vcl::ListenToAccessibility(nullptr);
+}
+
+// With "Karten gleiten lassen" ticked the cards a change moved are drawn on their way, timed by the view's clock,
+// while the table is already final; the next key puts them at their places first. Unticked, nothing glides.
+TEST_F(KeyboardFixture, TickedTheCardsGlideAndTheNextKeyPutsThemInPlaceFirst) {
+  vcl::FormView* view = window->View();
+  int64_t now = 0;
+  view->GlideClock = [&now] { return now; };
+  windows.ConfirmGame(17);
+  form->TheGame->Mische();
+  Column(1);
+  Key(Qt::Key_Left);
+  Key(Qt::Key_Return);  // a deal
+  EXPECT_FALSE(view->Gliding()) << "unticked";
+  QAction* option = Action("&Karten gleiten lassen");
+  ASSERT_NE(option, nullptr);
+  option->trigger();
+  ASSERT_TRUE(form->gleiten1->Checked);
+  const vcl::TPoint stock{form->Kartenstapel->Left, form->Kartenstapel->Top};
+  Key(Qt::Key_Return);  // another deal, gliding
+  ASSERT_TRUE(view->Gliding());
+  EXPECT_EQ(form->Tab.StockNext, 71) << "the table is final at once";
+  const TCard& last = *form->Cards[70];
+  EXPECT_EQ(view->DrawnAt(last), stock) << "the last card dealt waits in the stock";
+  now = glide::DealStaggerMs * 9 + glide::DealMs / 2;
+  view->GlideFrame();
+  const vcl::TPoint half = view->DrawnAt(last);
+  EXPECT_NE(half, stock);
+  EXPECT_NE(half, (vcl::TPoint{last.Left, last.Top}));
+  EXPECT_LT(half.X, stock.X) << "on its way from the stock to column 10";
+  EXPECT_GT(half.X, last.Left);
+  Key(Qt::Key_1);
+  EXPECT_FALSE(view->Gliding()) << "the key put every card at its place";
+  EXPECT_EQ(view->DrawnAt(last), (vcl::TPoint{last.Left, last.Top}));
+  EXPECT_EQ(form->KeyCursor->Place(), 1) << "and then did what it does";
+
+  Key(Qt::Key_Left);
+  Key(Qt::Key_Return);
+  ASSERT_TRUE(view->Gliding());
+  now += 1000;
+  view->GlideFrame();
+  EXPECT_FALSE(view->Gliding()) << "a glide ends by itself";
+  option->trigger();
+  EXPECT_FALSE(form->gleiten1->Checked);
 }
 
 // Whatever moves the ring, a key or the solver's answer to a menu choice, the view follows it: in a window far

@@ -13,14 +13,25 @@ TEST(MainWindow, FirstStartShowsTheTitleWithTheMenuInItsStartState) {
   TTarmelune& f = *t.form;
   EXPECT_EQ(f.Caption, "Tarmelune");
   EXPECT_EQ(f.Color, 0x008000u);
-  for (vcl::TMenuItem* item :
-       {f.erweitert, f.auchaufLeer, f.beimBeendenspeichern1, f.engeAuslage1, f.nachnamenfragen, f.anpassen1})
+  for (vcl::TMenuItem* item : {f.erweitert, f.auchaufLeer, f.beimBeendenspeichern1, f.engeAuslage1, f.nachnamenfragen,
+                               f.anpassen1, f.gleiten1})
     EXPECT_FALSE(item->Checked) << item->Name;
-  // The fit option is the last item above the divider, with an accelerator of its own in its menu.
+  // The game's options come first; the window's own (the fit, the gliding cards) follow them above the divider,
+  // each with an accelerator of its own in its menu.
   EXPECT_EQ(f.anpassen1->Caption, "Tisch ans Fenster an&passen");
+  EXPECT_EQ(f.gleiten1->Caption, "&Karten gleiten lassen");
   const auto& options = f.Option1->Items;
-  ASSERT_GE(options.size(), 2u);
-  EXPECT_EQ(options[options.size() - 3].get(), f.anpassen1);
+  ASSERT_GE(options.size(), 9u);
+  const std::vector<vcl::TMenuItem*> game = {f.erweitert, f.auchaufLeer, f.beimBeendenspeichern1, f.engeAuslage1,
+                                             f.nachnamenfragen};
+  for (size_t i = 0; i < game.size(); ++i) EXPECT_EQ(options[i].get(), game[i]) << i;
+  const auto at = [&](vcl::TMenuItem* item) {
+    for (size_t i = 0; i < options.size(); ++i)
+      if (options[i].get() == item) return i;
+    return options.size();
+  };
+  EXPECT_LT(at(f.nachnamenfragen), at(f.anpassen1));
+  EXPECT_LT(at(f.anpassen1), at(f.gleiten1));
   EXPECT_EQ(options[options.size() - 2].get(), f.N1);
   std::string letters;
   for (const auto& item : options)
