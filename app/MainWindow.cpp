@@ -31,6 +31,11 @@
 
 GameNumberReply QtWindows::AskGameNumber(const GameNumberRequest& request) {
   TMisch& dialog = misch.Open(request);
+  dialog.Verdicts = nullptr;
+  if (tellVerdicts && tellVerdicts()) {
+    if (!verdicts) verdicts = ReadVerdictTable();
+    if (*verdicts) dialog.Verdicts = &**verdicts;
+  }
   return misch.Reply(ShowMischModal(dialog, parent));
 }
 
@@ -104,6 +109,18 @@ void SetWindowSetting(const char* key, const QVariant& value) {
     ReplaceFile(QFile::encodeName(name).toStdString(), WriteSettings(*settings));
 }
 
+std::optional<tarmelune::solver::VerdictTable> ReadVerdictTable() {
+  const QString app = QCoreApplication::applicationDirPath();
+  for (const QString& dir : {app + "/../share/tarmelune", app + "/share/tarmelune"}) {
+    int error = 0;
+    const std::optional<std::string> text = ReadWholeFile(QFile::encodeName(dir + "/verdicts.txt").toStdString(),
+                                                          tarmelune::solver::VerdictTable::MaxFileSize, &error);
+    if (text) return tarmelune::solver::VerdictTable::Parse(*text);
+    if (error != ENOENT) return std::nullopt;  // there, but not a table that can be read
+  }
+  return std::nullopt;
+}
+
 vcl::PictureCache::Drawer OwnCardDrawer() {
   return [](const std::string& fileName, double scale) -> QImage {
     if (!fileName.starts_with("set/")) return {};
@@ -137,6 +154,8 @@ MainWindow::MainWindow(TTarmelune& form, IWindows& windows) : form_(form) {
   };
   form.gleiten1->Checked = WindowSetting(GlideKey, false).toBool();
   form.GlideChanged = [this] { SetWindowSetting(GlideKey, static_cast<bool>(form_.gleiten1->Checked)); };
+  if (WindowSetting(OutlookKey, false).toBool()) form.Gewinnbar1->Click();
+  form.OutlookChanged = [this] { SetWindowSetting(OutlookKey, static_cast<bool>(form_.Gewinnbar1->Checked)); };
   for (auto& top : form.MainMenu1.Items) AddMenu(menuBar()->addMenu(QString::fromStdString(top->Caption)), *top);
   if (form.Kartenstapel)
     setWindowIcon(QIcon(QPixmap::fromImage(vcl::PictureCache::Pixels(form.Kartenstapel->Picture))));
@@ -221,6 +240,9 @@ Program::Program(IWindows& windows, IClock& clock, ISound& sound) {
   form->PlayTimer.SetBackend(playTimer.get());
   solver.Deliver = throughTheView;
   form->SetSolverRunner(&solver);
+  outlookSolver.Deliver = throughTheView;
+  outlookSolver.BusyCursor = false;
+  form->SetOutlookRunner(&outlookSolver);
   form->FormCreate();
   window = std::make_unique<MainWindow>(*form, windows);
 }
@@ -230,5 +252,6 @@ Program::~Program() {
     form->Timer1.SetBackend(nullptr);
     form->PlayTimer.SetBackend(nullptr);
     form->SetSolverRunner(nullptr);
+    form->SetOutlookRunner(nullptr);
   }
 }

@@ -8,12 +8,14 @@
 #include "dialogs/TextWindow.h"
 #include "platform/FormView.h"
 #include "platform/PictureCache.h"
+#include "solver/VerdictTable.h"
 
 #include <QMainWindow>
 #include <QVariant>
 
 #include <map>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QMenu;
@@ -26,6 +28,9 @@ class QtWindows : public IWindows {
   TStatistik statistik;
   std::unique_ptr<TTextWindow> helptext, lizenztext;
   MischSession misch;
+  // Whether the game-number dialog tells which deals can be won, and the table it reads then (at its first use).
+  std::function<bool()> tellVerdicts;
+  std::optional<std::optional<tarmelune::solver::VerdictTable>> verdicts;
 
   GameNumberReply AskGameNumber(const GameNumberRequest& request) override;
   void ShowStatistik() override;
@@ -49,6 +54,10 @@ QVariant WindowSetting(const char* key, const QVariant& fallback);
 void SetWindowSetting(const char* key, const QVariant& value);
 inline constexpr const char* FitToWindowKey = "TischAnsFensterAnpassen";
 inline constexpr const char* GlideKey = "KartenGleitenLassen";
+inline constexpr const char* OutlookKey = "GewinnbarkeitAnzeigen";
+// The table of which deals can be won, installed with the program (../share/tarmelune/verdicts.txt beside it, or
+// share/tarmelune in the build tree); nothing when it is missing, no small plain file, or damaged.
+std::optional<tarmelune::solver::VerdictTable> ReadVerdictTable();
 
 // Draws the faces and the back of the program's own card set at any size, from the generator's design.
 vcl::PictureCache::Drawer OwnCardDrawer();
@@ -85,6 +94,7 @@ struct Program {
 
   // The runner outlives the form, whose searches it may still be running, also when the start fails half-way.
   QtSolverRunner solver;
+  QtSolverRunner outlookSolver;  // the checks of "&Gewinnbarkeit anzeigen", apart from the hint's searches
   std::unique_ptr<TTarmelune> form;
   std::unique_ptr<vcl::QtTimerBackend> timer, playTimer;
   std::unique_ptr<MainWindow> window;

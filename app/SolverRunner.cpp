@@ -16,8 +16,10 @@ void QtSolverRunner::Run(Job job, Done done) {
   Reap();
   auto task = std::make_shared<Task>();
   current_ = task;
-  if (!busyCursor_) QApplication::setOverrideCursor(Qt::BusyCursor);
-  busyCursor_ = true;
+  if (BusyCursor && !busyCursor_) {
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    busyCursor_ = true;
+  }
   task->thread = std::thread([this, task, job = std::move(job), done = std::move(done)] {
     const hint::Answer answer = job(task->cancel);
     // Back to the window's thread; the runner outlives every task it started (its destructor joins them).

@@ -22,6 +22,8 @@ class QtSolverRunner : public QObject, public hint::Runner {
   void Cancel() override;
   // Hands an answer to the game (given as the call that does it) on the window's thread; without it, at once.
   std::function<void(const std::function<void()>& answer)> Deliver;
+  // Whether a busy cursor shows while a search runs: not for checks that run beside the play.
+  bool BusyCursor = true;
 
  private:
   struct Task {

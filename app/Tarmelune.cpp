@@ -81,6 +81,7 @@ TTarmelune::TTarmelune(IWindows& windows, IClock& clock, ISound& sound, vcl::ITi
 }
 
 TTarmelune::~TTarmelune() {
+  Outlook.reset();
   Hints.reset();  // a search still running is dropped before the game goes
   Timer1.SetBackend(nullptr);
   PlayTimer.SetBackend(nullptr);
@@ -123,6 +124,14 @@ void TTarmelune::BuildControls() {
   Zugzahllabel->AutoSize = true;
   Zugzahllabel->Transparent = true;
   Zugzahllabel->Font = ::Font(19, vcl::clRed);
+
+  Gewinnbarkeit = Place<vcl::TLabel>(*this, "Gewinnbarkeit", 896, 508, 79, 40);
+  Gewinnbarkeit->AutoSize = false;
+  Gewinnbarkeit->WordWrap = true;
+  Gewinnbarkeit->Transparent = true;
+  Gewinnbarkeit->Enabled = false;  // words only: a press there reaches the table below
+  Gewinnbarkeit->Visible = false;
+  Gewinnbarkeit->Font = ::Font(12, vcl::clWindowText);
 
   Info = Place<vcl::TPanel>(*this, "Info", 200, 24, 233, 225);
   Info->BorderWidth = 1;
@@ -200,6 +209,10 @@ void TTarmelune::BuildMenu() {
   engeAuslage1->OnClick = [this](vcl::TControl* s) { TheGame->engeAuslage1Click(s); };
   nachnamenfragen = Option1->Add("nachnamenfragen", "nach Namen fragen");
   nachnamenfragen->OnClick = [this](vcl::TControl* s) { TheGame->nachnamenfragenClick(s); };
+  Gewinnbar1 = Option1->Add("Gewinnbar1", "&Gewinnbarkeit anzeigen");
+  toggle(Gewinnbar1, &TTarmelune::Gewinnbar1Click, this);
+  Gewinnbar1->GroupIndex = 1;
+  Gewinnbar1->Checkable = true;
   anpassen1 = Option1->Add("anpassen1", "Tisch ans Fenster an&passen");
   toggle(anpassen1, &TTarmelune::anpassen1Click, this);
   gleiten1 = Option1->Add("gleiten1", "&Karten gleiten lassen");
@@ -233,6 +246,7 @@ void TTarmelune::MakeGame() {
   ui.Kartenstapel = Kartenstapel;
   ui.Stapelzahl = Stapelzahl;
   ui.Zugzahllabel = Zugzahllabel;
+  ui.Gewinnbarkeit = Gewinnbarkeit;
   ui.Fertigbereich = Fertigbereich;
   ui.Bemerkung = Bemerkung;
   ui.Places = places_;
@@ -259,7 +273,7 @@ void TTarmelune::MakeGame() {
   };
   TheGame = std::make_unique<Game>(Tab, std::move(ui));
   KeyCursor = std::make_unique<Cursor>(*TheGame);
-  Reading = std::make_unique<AccessibleTable>(*TheGame, *KeyCursor, Info);
+  Reading = std::make_unique<AccessibleTable>(*TheGame, *KeyCursor, Info, Gewinnbarkeit);
   OnKeyDown = [this](vcl::TKey key, vcl::TShiftState shift) {
     InputArrived();
     return KeyCursor->Key(key, shift);
@@ -277,6 +291,7 @@ void TTarmelune::MakeGame() {
     if (gleiten1->Checked) drawnBefore_ = glide::DrawnNow(Tab);
   };
   Changed = [this] {
+    Outlook->Update();  // first, so that the words of a losing step are told with the step
     std::vector<Change> changes = TheGame->TakeChanges();
     // The cards that a change moved glide there, but not while the pointer drags them.
     if (gleiten1->Checked && !Dragging() && !DragPending()) Glides = glide::Plan(changes, drawnBefore_, Tab);
@@ -284,11 +299,21 @@ void TTarmelune::MakeGame() {
   };
   Hints = std::make_unique<hint::Service>(*TheGame, PlayTimer, runner_);
   Hints->Point = [this](int32_t place, int32_t row) { KeyCursor->ShowAt(place, row); };
+  Outlook = std::make_unique<hint::Outlook>(*TheGame, *Hints, outlookRunner_);
+  Outlook->Shown = [this] { Gewinnbarkeit->SetCaption(Outlook->Words()); };
+  Outlook->Found = [this](const tarmelune::solver::Problem& from, const std::vector<core::Step>& line) {
+    Hints->Offer(from, line);
+  };
 }
 
 void TTarmelune::SetSolverRunner(hint::Runner* runner) {
   runner_ = runner ? runner : &inlineRunner_;
   if (Hints) Hints->SetRunner(runner_);
+}
+
+void TTarmelune::SetOutlookRunner(hint::Runner* runner) {
+  outlookRunner_ = runner ? runner : &outlookInlineRunner_;
+  if (Outlook) Outlook->SetRunner(outlookRunner_);
 }
 
 void TTarmelune::FormCreate() {
@@ -377,6 +402,7 @@ void TTarmelune::FormClose(CloseBy by) {
   if (closed_) return;
   closed_ = true;
   Hints->Stop();  // no search answers and no step is played into a game being saved
+  Outlook->SetEnabled(false);
   for (int error = TheGame->FormClose(); error != 0; error = TheGame->WriteAtClose()) {
     const std::string text = "Das Spiel konnte nicht gespeichert werden: " + FileErrorText(error);
     if (by == CloseBy::Outside) {
@@ -421,6 +447,14 @@ void TTarmelune::anpassen1Click(vcl::TControl*) {
 void TTarmelune::gleiten1Click(vcl::TControl*) {
   gleiten1->Checked = !gleiten1->Checked;
   if (GlideChanged) GlideChanged();
+}
+
+void TTarmelune::Gewinnbar1Click(vcl::TControl*) {
+  Gewinnbar1->Checked = !Gewinnbar1->Checked;
+  Gewinnbarkeit->Visible = Gewinnbar1->Checked;
+  Outlook->SetEnabled(Gewinnbar1->Checked);
+  Outlook->Update();
+  if (OutlookChanged) OutlookChanged();
 }
 
 // ---- windows ----

@@ -6,6 +6,7 @@
 #include "engine/Game.h"
 #include "engine/Glide.h"
 #include "engine/Hint.h"
+#include "engine/Outlook.h"
 #include "table/Card.h"
 #include "table/Geometry.h"
 #include "table/Table.h"
@@ -28,6 +29,7 @@ class TTarmelune : public vcl::TForm {
   vcl::TLabel* Fertigbereich = nullptr;
   vcl::TImage* Image1 = nullptr;
   vcl::TLabel* Zugzahllabel = nullptr;
+  vcl::TLabel* Gewinnbarkeit = nullptr;  // shows only with "&Gewinnbarkeit anzeigen" ticked
   vcl::TPanel* Info = nullptr;
   vcl::TLabel* InfoLabel1 = nullptr;
   vcl::TLabel* InfoLabel2 = nullptr;
@@ -42,6 +44,7 @@ class TTarmelune : public vcl::TForm {
   vcl::TMenuItem *Zug1, *zurcknehmen1, *wiederholen1, *LsungsweginFilespeichern1, *Tipp1, *Lsungvorspielen1;
   vcl::TMenuItem *Option1, *erweitert, *auchaufLeer, *beimBeendenspeichern1, *engeAuslage1, *nachnamenfragen,
       *anpassen1, *gleiten1, *N1, *Statistik1;
+  vcl::TMenuItem* Gewinnbar1 = nullptr;  // "&Gewinnbarkeit anzeigen"
   vcl::TMenuItem *Hilfe2, *Hilfe1, *Info1, *Lizenz1;
   vcl::TMenuItem *Ende2, *Ende1;
 
@@ -92,6 +95,13 @@ class TTarmelune : public vcl::TForm {
   std::unique_ptr<AccessibleTable> Reading;
   // Where the searches run; by default at once, in the calling thread.
   void SetSolverRunner(hint::Runner* runner);
+  // Whether the table can still be won, told after every step while "&Gewinnbarkeit anzeigen" is ticked; its
+  // searches run apart from the hint's, by default at once in the calling thread.
+  std::unique_ptr<hint::Outlook> Outlook;
+  void SetOutlookRunner(hint::Runner* runner);
+  void Gewinnbar1Click(vcl::TControl* Sender);
+  // Set by the window: the option was ticked or unticked, to be kept in the window's settings.
+  std::function<void()> OutlookChanged;
 
   // Set by the window that shows this form; "&Ende" asks it to close.
   std::function<void()> CloseRequested;
@@ -116,6 +126,8 @@ class TTarmelune : public vcl::TForm {
   std::array<vcl::TLabel*, 11> places_{};
   hint::InlineRunner inlineRunner_;
   hint::Runner* runner_ = &inlineRunner_;
+  hint::InlineRunner outlookInlineRunner_;
+  hint::Runner* outlookRunner_ = &outlookInlineRunner_;
   bool closed_ = false;
   bool wordsStay_ = false;
   bool wordsOutlastInput_ = false;

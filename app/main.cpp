@@ -160,6 +160,11 @@ int main(int argc, char** argv) {
     window->activateWindow();
   });
   windows.stats = &program->form->TheGame->Stats;
+  // The verdict table holds for the plain rules: with another rule ticked the dialog tells nothing.
+  windows.tellVerdicts = [&program] {
+    const TTarmelune& form = *program->form;
+    return form.Gewinnbar1->Checked && !form.TheGame->Options.Extended && !form.TheGame->Options.DealOnEmpty;
+  };
   windows.parent = program->window.get();
 
   // The other windows, in their order; the help and terms texts read their files now.

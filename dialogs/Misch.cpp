@@ -25,6 +25,24 @@ int32_t TSpinEdit::Value() const {
   return static_cast<int32_t>(v);
 }
 
+std::optional<int32_t> TSpinEdit::Typed() const {
+  std::string_view text = Text;
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty()) return std::nullopt;
+  int64_t magnitude = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    if (magnitude <= int64_t{1} << 32) magnitude = magnitude * 10 + (c - '0');
+  }
+  const int64_t v = negative ? -magnitude : magnitude;
+  if (v < MinValue || v > MaxValue) return std::nullopt;
+  return static_cast<int32_t>(v);
+}
+
 void TSpinEdit::SetValue(int32_t v) {
   if (v < MinValue) v = MinValue;
   if (v > MaxValue) v = MaxValue;
@@ -42,6 +60,18 @@ void TMisch::FormActivate() {
 }
 
 void TMisch::OKBtnClick() { Seed = static_cast<uint32_t>(Spielnummer.Value()); }
+
+std::string TMisch::VerdictText() const {
+  using Verdict = tarmelune::solver::VerdictTable::Verdict;
+  const std::optional<int32_t> number = Spielnummer.Typed();
+  if (!Verdicts || !number) return {};
+  switch (Verdicts->Of(*number)) {
+    case Verdict::Winnable: return "gewinnbar";
+    case Verdict::Lost: return "nicht zu gewinnen";
+    case Verdict::Unknown: return {};
+  }
+  return {};
+}
 
 void TMisch::WiederholenBtnClick() {
   Spielnummer.SetValue(gameNumber_);

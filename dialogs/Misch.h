@@ -2,9 +2,11 @@
 #pragma once
 
 #include "engine/Services.h"
+#include "solver/VerdictTable.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 // A numeric field with up/down arrows. Its value is its text read as a decimal integer.
@@ -18,6 +20,8 @@ class TSpinEdit {
   // reads as MinValue. A typed number outside the range is clamped when read, however many digits it has, so a
   // number confirmed before the field lost the focus is the number the field shows afterwards.
   int32_t Value() const;
+  // The number as typed, when the text is an integer within the range; nothing for any other text, nothing clamped.
+  std::optional<int32_t> Typed() const;
   void SetValue(int32_t v);  // clamps
   void Exit();               // leaving the field clamps what was typed
   void StepUp() { SetValue(Value() < MaxValue ? Value() + 1 : MaxValue); }
@@ -41,6 +45,12 @@ class TMisch {
   void FormActivate();  // each time the dialog opens; gives the number field the focus
   void OKBtnClick();    // also the number field's OnEnter
   void WiederholenBtnClick();
+
+  // The table of which deals can be won, when the dialog is to tell it (nothing: it tells nothing).
+  const tarmelune::solver::VerdictTable* Verdicts = nullptr;
+  // Whether the deal of the number in the field can be won, as the table says: "gewinnbar", "nicht zu gewinnen",
+  // or nothing for a text that is no number of a game, a number the table leaves open, or without a table.
+  std::string VerdictText() const;
 
  private:
   const int32_t& gameNumber_;

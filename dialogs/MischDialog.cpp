@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -17,10 +18,17 @@ class NumberField : public QLineEdit {
  public:
   NumberField(TSpinEdit& model, std::function<void()> onEnter, QWidget* parent)
       : QLineEdit(parent), model_(model), onEnter_(std::move(onEnter)) {
-    connect(this, &QLineEdit::textEdited, [this](const QString& t) { model_.Text = t.toStdString(); });
+    connect(this, &QLineEdit::textEdited, [this](const QString& t) {
+      model_.Text = t.toStdString();
+      if (Shown) Shown();
+    });
   }
-  void Show() { setText(QString::fromStdString(model_.Text)); }
-  bool armed = false;  // the first focus comes from opening the dialog, which the model already handled
+  void Show() {
+    setText(QString::fromStdString(model_.Text));
+    if (Shown) Shown();
+  }
+  std::function<void()> Shown;  // the field's text changed, by typing or from the model
+  bool armed = false;           // the first focus comes from opening the dialog, which the model already handled
 
  protected:
   void focusInEvent(QFocusEvent* e) override {
@@ -78,6 +86,15 @@ vcl::TModalResult ShowMischModal(TMisch& model, QWidget* parent) {
   retry->setGeometry(19, 13, 222, 33);
   retry->setAutoDefault(false);
   cancel->setAutoDefault(false);
+
+  // Whether the deal of the number typed can be won, when the model has the table for it.
+  if (model.Verdicts) {
+    auto* verdict = new QLabel(&dlg);
+    verdict->setObjectName(QStringLiteral("Gewinnbarkeit"));
+    verdict->setGeometry(19, 148, 222, 24);
+    verdict->setAlignment(Qt::AlignCenter);
+    field->Shown = [&model, verdict] { verdict->setText(QString::fromStdString(model.VerdictText())); };
+  }
 
   QObject::connect(ok, &QPushButton::clicked, [&] {
     model.OKBtnClick();

@@ -111,6 +111,7 @@ std::vector<int> AccessibleTable::Children(int node) const {
   if (node == 0) {
     for (int n = 1; n <= RemarkNode; ++n) out.push_back(n);
     if (info_) out.push_back(InfoNode);
+    if (verdict_ && verdict_->Visible) out.push_back(VerdictNode);
   } else if (node >= 1 && node <= 10) {
     for (int32_t r = 1; game_.Board.Cell(r, node) != 0; ++r) out.push_back(Cards + game_.Board.Cell(r, node));
   } else if (node == InfoNode && info_) {
@@ -145,6 +146,7 @@ std::string AccessibleTable::Name(int node) const {
     return game_.Current.MoveCount >= 0 ? "Züge: " + std::to_string(game_.Current.MoveCount) : "Züge: nicht gezählt";
   if (node == RemarkNode) return game_.Window.Bemerkung->Caption;
   if (node == InfoNode) return "Info";
+  if (node == VerdictNode) return verdict_ ? verdict_->Caption : std::string();
   if (const vcl::TControl* part = InfoPart(node)) return Says(part);
   if (IsCard(node)) {
     return core::CardName(t.FaceOf(node - Cards));
@@ -172,6 +174,7 @@ vcl::TFrame AccessibleTable::Place(int node) const {
   if (node == RemarkNode) return FrameOf(game_.Window.Bemerkung);
   if (IsCard(node)) return FrameOf(t.Cards[node - Cards]);
   if (node == InfoNode) return FrameOf(info_);
+  if (node == VerdictNode) return FrameOf(verdict_);
   if (const vcl::TControl* part = InfoPart(node)) {
     int32_t x = 0, y = 0;
     vcl::TForm::ClientOrigin(part, x, y);
@@ -186,6 +189,7 @@ bool AccessibleTable::Invisible(int node) const {
   if (node == StockNode) return !game_.Board.StockHasCards();
   if (IsCard(node)) return !game_.Board.Cards[node - Cards]->Visible;
   if (node == InfoNode) return !info_ || !info_->Visible;
+  if (node == VerdictNode) return !verdict_ || !verdict_->Visible;
   if (const vcl::TControl* part = InfoPart(node)) return !info_->Visible || !part->Visible;
   return false;
 }

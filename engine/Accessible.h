@@ -1,6 +1,6 @@
 // The table as a screen reader reads it: the columns with their cards named as the solution path names them, the
-// stock, the families removed, the move counter, the remark line and the Info panel with what it says; the keyboard
-// cursor's place has the focus.
+// stock, the families removed, the move counter, the remark line, the Info panel with what it says and whether the
+// table can still be won; the keyboard cursor's place has the focus.
 #pragma once
 
 #include "engine/Change.h"
@@ -22,11 +22,13 @@ class AccessibleTable : public vcl::IAccessibleModel {
   // The objects' numbers: 0 the table, 1..10 the columns, then these, InfoParts + i for the Info panel's i-th
   // control, and Cards + n for card n.
   static constexpr int StockNode = 11, FoundationNode = 12, CounterNode = 13, RemarkNode = 14, InfoNode = 15,
-                       InfoParts = 16, Cards = 100;
+                       InfoParts = 16, Cards = 100, VerdictNode = Cards + 105;
 
-  // The Info panel, when given, is read with its labels, its text and its button, while it shows.
-  AccessibleTable(const Game& game, const Cursor& cursor, const vcl::TPanel* info = nullptr)
-      : game_(game), cursor_(cursor), info_(info) {}
+  // The Info panel, when given, is read with its labels, its text and its button, while it shows; the line that
+  // tells whether the table can still be won, when given, is read while it shows.
+  AccessibleTable(const Game& game, const Cursor& cursor, const vcl::TPanel* info = nullptr,
+                  const vcl::TLabel* verdict = nullptr)
+      : game_(game), cursor_(cursor), info_(info), verdict_(verdict) {}
 
   std::vector<int> Children(int node) const override;
   int Parent(int node) const override;
@@ -44,4 +46,5 @@ class AccessibleTable : public vcl::IAccessibleModel {
   const Game& game_;
   const Cursor& cursor_;
   const vcl::TPanel* info_;
+  const vcl::TLabel* verdict_;
 };

@@ -198,6 +198,8 @@ class Game {
   void PlayedOut();
   // Tells the player that a game the solver began to play out no longer counts.
   void ShowNotCounted() { Say("Vorgespielt: dieses Spiel zählt weder als gewonnen noch als verloren"); }
+  // Tells the player that the step just made turned a table that could be won into one that cannot.
+  void ShowLosingStep() { Say("Dieser Zug verliert das Spiel: F1 nimmt ihn zurück"); }
 
   // The options: each choice flips its value, and the menu's tick shows it. The layout switch also lays the whole
   // table out again; unticking the save at the end drops the game stored for the next start at once.

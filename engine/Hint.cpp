@@ -147,6 +147,17 @@ std::string TableKey(const Problem& p) {
                p.stock.size(), p.start.families);
 }
 
+std::vector<std::string> TablesOf(const Problem& from, const std::vector<core::Step>& line) {
+  std::vector<std::string> tables;
+  core::TableValue v = tarmelune::solver::TableValueOf(from);
+  tables.push_back(ValueKey(v));
+  for (const core::Step& step : line) {
+    v.Apply(step, from.options.extended, from.options.dealOnEmpty);
+    tables.push_back(ValueKey(v));
+  }
+  return tables;
+}
+
 }  // namespace hint
 
 // ---- the game's side ----
@@ -293,26 +304,28 @@ void Service::Search(std::function<void(const Answer&)> done) {
 
 void Service::Adopt(const tarmelune::solver::Problem& from, const std::vector<core::Step>& line) {
   plan_.line = line;
-  plan_.tables.clear();
-  core::TableValue v = tarmelune::solver::TableValueOf(from);
-  plan_.tables.push_back(ValueKey(v));
-  for (const core::Step& step : line) {
-    v.Apply(step, from.options.extended, from.options.dealOnEmpty);
-    plan_.tables.push_back(ValueKey(v));
-  }
+  plan_.tables = TablesOf(from, line);
   planNumber_ = game_.Current.GameNumber;
+}
+
+std::vector<core::Step> Service::PlanFrom(const std::string& tableKey) const {
+  if (plan_.line.empty() || planNumber_ != game_.Current.GameNumber) return {};
+  for (size_t i = plan_.line.size(); i-- > 0;)
+    if (plan_.tables[i] == tableKey)
+      return std::vector<core::Step>(plan_.line.begin() + static_cast<std::ptrdiff_t>(i), plan_.line.end());
+  return {};
+}
+
+void Service::Offer(const tarmelune::solver::Problem& from, const std::vector<core::Step>& line) {
+  if (line.empty() || !PlanFrom(TableKey(from)).empty()) return;
+  Adopt(from, line);
 }
 
 Answer Service::FromPlan() const {
   Answer a;
   if (plan_.line.empty() || planNumber_ != game_.Current.GameNumber) return a;
-  const std::string now = TableKey(ProblemOf(game_));
-  for (size_t i = plan_.line.size(); i-- > 0;) {
-    if (plan_.tables[i] != now) continue;
-    a.kind = Answer::Line;
-    a.line.assign(plan_.line.begin() + static_cast<std::ptrdiff_t>(i), plan_.line.end());
-    return a;
-  }
+  a.line = PlanFrom(TableKey(ProblemOf(game_)));
+  if (!a.line.empty()) a.kind = Answer::Line;
   return a;
 }
 

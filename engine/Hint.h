@@ -49,6 +49,9 @@ Answer Search(const tarmelune::solver::Problem& now, const std::vector<tarmelune
 // A table as the plan knows it: the faces of every column, the cards left in the stock and the families removed.
 std::string TableKey(const tarmelune::solver::Problem& p);
 
+// The tables before each step of a line played from `from`, and the won table after it, as TableKey gives them.
+std::vector<std::string> TablesOf(const tarmelune::solver::Problem& from, const std::vector<core::Step>& line);
+
 // Runs a search away from the window and hands its answer back to the window's thread; the window stays
 // responsive meanwhile. A search started later, or Cancel, stops the one before, whose answer is then dropped.
 class Runner {
@@ -108,6 +111,12 @@ class Service {
     std::vector<std::string> tables;  // tables[i]: the table before line[i]; one more for the won table
   };
   const Plan& CurrentPlan() const { return plan_; }
+  // The rest of the plan from the table with this key (see TableKey), when the plan is this game's and the table
+  // lies on it; empty otherwise.
+  std::vector<core::Step> PlanFrom(const std::string& tableKey) const;
+  // A winning line found elsewhere from the table as it stands: the plan unless the plan leads from there already,
+  // so that the next hint needs no search of its own.
+  void Offer(const tarmelune::solver::Problem& from, const std::vector<core::Step>& line);
   // How many searches the service has started: a hint answered from the plan starts none.
   int Searches() const { return searches_; }
 

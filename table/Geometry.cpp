@@ -37,6 +37,13 @@ void Geometry::ArrangeTable(const TableControls& c) const {
   c.Bemerkung->Top = c.Fertigbereich->Top + c.Fertigbereich->Height + M(FoundStep);
   c.Bemerkung->Left = M(StockLeft);
   c.Bemerkung->Height = M(RemarkHeight);
+  if (c.Gewinnbarkeit) {
+    // Below the eighth family's cards, over the foundation area's empty foot and the gap to the remark line.
+    c.Gewinnbarkeit->Left = M(StockLeft);
+    c.Gewinnbarkeit->Top = c.Fertigbereich->Top + c.Fertigbereich->Height - 8;
+    c.Gewinnbarkeit->Width = TCard::CardWidth + 8;
+    c.Gewinnbarkeit->Height = M(FoundStep) + 8;
+  }
   for (int32_t col = 1; col <= 10; ++col) {
     vcl::TLabel* p = c.Places[col];
     p->Left = ColumnX(col) - M(ColLeft) / 2;

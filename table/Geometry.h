@@ -37,6 +37,7 @@ struct TableControls {
   vcl::TLabel* Fertigbereich = nullptr;
   vcl::TLabel* Bemerkung = nullptr;
   std::array<vcl::TLabel*, 11> Places{};  // 1..10
+  vcl::TLabel* Gewinnbarkeit = nullptr;   // whether the table can still be won, between foundation and remark line
 };
 
 class Geometry {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the built program into a temporary prefix and checks what a desktop needs: the programs in games/, the
-# card set, the menu entry starting the installed program, the icons, the AppStream data, each valid, the manual
+# card set and the verdict table, the menu entry starting the installed program, the icons, the AppStream data, each valid, the manual
 # pages and the copyright file; then starts the installed program from / with a data directory of its own and checks
 # its command line.
 set -euo pipefail
@@ -11,7 +11,7 @@ trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
-for f in games/tarmelune games/tarmelune-solve share/tarmelune/set/back.bmp share/tarmelune/set/s13.bmp \
+for f in games/tarmelune games/tarmelune-solve share/tarmelune/set/back.bmp share/tarmelune/set/s13.bmp share/tarmelune/verdicts.txt \
   share/applications/org.tarmelune.Tarmelune.desktop share/metainfo/org.tarmelune.Tarmelune.metainfo.xml \
   share/man/man6/tarmelune.6.gz share/man/man6/tarmelune-solve.6.gz \
   share/doc/tarmelune/copyright share/doc/tarmelune/changelog.gz; do

@@ -4,6 +4,7 @@
 #include "solver/Replay.h"
 #include "solver/Solver.h"
 #include "solver/States.h"
+#include "solver/VerdictTable.h"
 #include "tests/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -634,6 +635,94 @@ TEST(SolverInput, HandMadePositionsAreChecked) {
   for (const auto& cols : badColumns) EXPECT_THROW(MakeProblem(cols, {}, {}), std::invalid_argument);
   EXPECT_THROW(MakeProblem({}, {0}, {}), std::invalid_argument);
   EXPECT_THROW(MakeProblem({}, std::vector<uint8_t>(105, 1), {}), std::invalid_argument);
+}
+
+std::string VerdictFile() {
+  std::ifstream in(std::string(TARMELUNE_SOURCE_DIR) + "/solver/verdicts.txt");
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The installed table is read whole; a damaged one is no table at all, whatever the damage.
+TEST(VerdictTable, ReadsTheTableAndRefusesADamagedOne) {
+  using V = tarmelune::solver::VerdictTable;
+  const std::string good = VerdictFile();
+  const std::optional<V> table = V::Parse(good);
+  ASSERT_TRUE(table);
+  EXPECT_EQ(table->Of(20064), V::Verdict::Lost);
+  EXPECT_EQ(table->Of(17), V::Verdict::Winnable);
+  EXPECT_EQ(table->Of(-32768), V::Verdict::Winnable);
+  EXPECT_EQ(table->Of(32767), V::Verdict::Winnable);
+  EXPECT_EQ(table->Of(32768), V::Verdict::Unknown);
+
+  const size_t firstRow = good.find("\n-32768 ") + 1;
+  const size_t row20032 = good.find("\n20032 ") + 1;
+  struct Damage {
+    const char* what;
+    std::string text;
+  };
+  std::string letter = good;
+  letter[row20032 + 6 + 32] = 'x';
+  std::string flipped = good;  // a letter changed: the counts no longer match
+  flipped[row20032 + 6 + 32] = 'w';
+  std::string swapped = good;  // two rows in the wrong order
+  const size_t second = good.find('\n', firstRow) + 1, third = good.find('\n', second) + 1;
+  swapped.replace(firstRow, third - firstRow,
+                  good.substr(second, third - second) + good.substr(firstRow, second - firstRow));
+  std::string counts = good;
+  counts.replace(counts.find("# winnable "), 0, "# winnable 1, lost 2, unknown 3, not solved yet 4\n");
+  const Damage damages[] = {
+      {"empty", ""},
+      {"cut short", good.substr(0, good.size() / 2)},
+      {"last row cut", good.substr(0, good.size() - 5)},
+      {"unknown letter", letter},
+      {"counts do not match", flipped},
+      {"rows out of order", swapped},
+      {"second counts line", counts},
+      {"no counts", good.substr(good.find("\n-32768 ") + 1)},
+      {"a row twice", good + good.substr(good.rfind("\n32704 ") + 1)},
+      {"carriage returns",
+       [&] {
+         std::string s;
+         for (char c : good) s += c == '\n' ? std::string("\r\n") : std::string(1, c);
+         return s;
+       }()},
+      {"binary", std::string(4096, '\xff')},
+  };
+  for (const Damage& d : damages) EXPECT_FALSE(V::Parse(d.text)) << d.what;
+}
+
+// The dialog tells the verdict of the number as it is typed, and nothing for what is no game number.
+TEST(VerdictTable, TheDialogTellsTheTypedNumbersVerdict) {
+  const std::optional<tarmelune::solver::VerdictTable> table = tarmelune::solver::VerdictTable::Parse(VerdictFile());
+  ASSERT_TRUE(table);
+  const int32_t game = 0;
+  TMisch dialog(game);
+  const struct {
+    const char* typed;
+    const char* says;
+  } cases[] = {
+      {"20064", "nicht zu gewinnen"},
+      {"+20064", "nicht zu gewinnen"},
+      {"17", "gewinnbar"},
+      {"-32768", "gewinnbar"},
+      {"32768", ""},
+      {"-32769", ""},
+      {"", ""},
+      {"-", ""},
+      {"12a", ""},
+      {" 17", ""},
+      {"99999999999999999999", ""},
+      {"0020064", "nicht zu gewinnen"},
+  };
+  for (const auto& c : cases) {
+    dialog.Spielnummer.Text = c.typed;
+    EXPECT_EQ(dialog.VerdictText(), "") << "without a table: " << c.typed;
+    dialog.Verdicts = &*table;
+    EXPECT_EQ(dialog.VerdictText(), c.says) << c.typed;
+    dialog.Verdicts = nullptr;
+  }
 }
 
 }  // namespace

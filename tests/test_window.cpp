@@ -32,7 +32,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -412,6 +415,18 @@ TEST_F(WindowFixture, DialogsAreReadableByAScreenReader) {
   boxes.parent = window;
   TMisch misch(form->TheGame->Current.GameNumber);
   misch.Spielnummer.SetValue(4711);
+  // A table in which only 20064 is lost, and the dialog that tells the typed number's verdict from it.
+  std::string table = "# winnable 65535, lost 1, unknown 0, not solved yet 0\n";
+  for (int32_t start = -32768; start < 32768; start += 64) {
+    std::string row(64, 'w');
+    if (start <= 20064 && 20064 < start + 64) row[static_cast<size_t>(20064 - start)] = 'l';
+    table += std::to_string(start) + " " + row + "\n";
+  }
+  const std::optional<tarmelune::solver::VerdictTable> verdicts = tarmelune::solver::VerdictTable::Parse(table);
+  ASSERT_TRUE(verdicts);
+  TMisch told(form->TheGame->Current.GameNumber);
+  told.Spielnummer.SetValue(20064);
+  told.Verdicts = &*verdicts;
   TStatistik statistik;
   Statistics stats;
   stats.Wins = 3;
@@ -435,6 +450,9 @@ TEST_F(WindowFixture, DialogsAreReadableByAScreenReader) {
     std::vector<Expected> objects;
   } cases[] = {
       {"game number", [&] { ShowMischModal(misch, window); }, {{QAccessible::EditableText, "Spielnummer", "4711"}}},
+      {"game number with its verdict",
+       [&] { ShowMischModal(told, window); },
+       {{QAccessible::EditableText, "Spielnummer", "20064"}, {QAccessible::StaticText, "nicht zu gewinnen", ""}}},
       {"record name",
        [&] { boxes.InputBox("Neuer Rekord", "Name eingeben:", "Eva"); },
        {{QAccessible::EditableText, "Name eingeben:", "Eva"}}},
@@ -717,6 +735,43 @@ TEST_F(WindowFixture, APressCancelsARunningSearch) {
   EXPECT_EQ(form->TheGame->Taken.SelectedCard, 0);
   EXPECT_EQ(form->Bemerkung->Caption, remark) << "no hint arrived";
   EXPECT_EQ(form->TheGame->Current.MoveCount, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// "&Gewinnbarkeit anzeigen" checks the table beside the window, without the busy cursor, and tells the words in
+// the line under the foundation; the tick is kept in the window's settings for the next start, and the game file
+// does not know it.
+TEST_F(WindowFixture, TheWinnabilityOptionChecksBesideTheWindowAndIsKeptInTheSettings) {
+  ScratchDir dir;
+  DealFromTheMenu(17);
+  ASSERT_TRUE(form->TheGame->SaveGame("plain.dat", true));
+  form->Outlook->Seconds = 0;
+  form->Outlook->Nodes = 2'000'000;
+  QAction* option = Action("&Gewinnbarkeit anzeigen");
+  ASSERT_NE(option, nullptr);
+  option->trigger();
+  EXPECT_TRUE(option->isChecked());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the check is no wait";
+  WaitUntil([this] { return form->Gewinnbarkeit->Caption == "gewinnbar"; });
+  EXPECT_TRUE(form->Gewinnbarkeit->Visible);
+  ASSERT_TRUE(form->TheGame->SaveGame("ticked.dat", true));
+  std::ifstream a("plain.dat", std::ios::binary), b("ticked.dat", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(a), {}), std::string(std::istreambuf_iterator<char>(b), {}));
+  EXPECT_TRUE(WindowSetting(OutlookKey, {}).toBool());
+
+  program.reset();
+  StartProgram();
+  EXPECT_TRUE(form->Gewinnbar1->Checked);
+  form->Outlook->Seconds = 0;
+  form->Outlook->Nodes = 2'000'000;
+  DealFromTheMenu(20064);
+  WaitUntil([this] { return form->Gewinnbarkeit->Caption == "nicht mehr gewinnbar"; });
+  Action("&Gewinnbarkeit anzeigen")->trigger();
+  EXPECT_FALSE(form->Gewinnbarkeit->Visible);
+  EXPECT_FALSE(WindowSetting(OutlookKey, {}).toBool());
 }
 
 }  // namespace
