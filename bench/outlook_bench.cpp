@@ -72,7 +72,9 @@ int main(int argc, char** argv) {
     for (int step = 0; step < 600 && t.TheGame().Current.GameActive; ++step) {
       seed = seed * 1103515245u + 12345u;
       const hint::Outlook& o = *t.form->Outlook;
-      if (t.form->Bemerkung->Caption.rfind("Dieser Zug verliert", 0) == 0) {
+      const bool told = t.form->Bemerkung->Caption.rfind("Dieser Zug verliert", 0) == 0;
+      t.form->InputArrived();  // the words go with the next press, as in the window
+      if (told) {
         ++losing;
         t.form->zurcknehmen1->Click();
       } else if (o.Now() == hint::Outlook::Claim::Winnable && (seed >> 8) % static_cast<uint32_t>(offEvery) != 0) {
