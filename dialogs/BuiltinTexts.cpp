@@ -124,6 +124,13 @@ RichDocument MakeHelpText() {
             "nicht beendetes Spiel als verloren.")
       .Item("enge Auslage", "die Karten werden enger ausgelegt.")
       .Item("nach Namen fragen", "bei einem Rekord wird nach dem Namen des Spielers gefragt.")
+      .Item("Gewinnbarkeit anzeigen",
+            "unter den abgelegten Familien steht nach jedem Zug, ob das Spiel noch zu gewinnen ist: "
+            "\"gewinnbar\", wenn ein Weg zum Gewinn bekannt ist, \"nicht mehr gewinnbar\", wenn bewiesen ist, "
+            "dass keiner mehr bleibt, und nichts, solange die Prüfung läuft oder sie nichts entscheiden konnte. "
+            "Verliert ein Zug das Spiel, sagt die Bemerkungszeile es sofort; F1 nimmt ihn zurück. Beim Mischen "
+            "zeigt das Fenster der Spielnummer, ob das Spiel dieser Nummer zu gewinnen ist (ohne erweiterte Züge "
+            "und ohne Nachlegen auf Leerplätze).")
       .Item("Tisch ans Fenster anpassen", "der Tisch wird so groß gezeichnet, wie das Fenster Platz hat.")
       .Item("Statistik",
             "zeigt die Statistik der Spiele mit den Rekorden: den 10 kürzesten und "
