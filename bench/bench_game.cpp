@@ -225,6 +225,56 @@ void BM_StartToSharpTableAt3840x2160(benchmark::State& state) {
 }
 BENCHMARK(BM_StartToSharpTableAt3840x2160)->Unit(benchmark::kMillisecond);
 
+// One frame of a deal's glide, in the middle of it (every card on its way or waiting at the stock): the frame's
+// regions and their repaint, as the view's 60 Hz timer makes them. Argument 0: a 1280 × 1024 window with the table
+// at its own size; 1: a 3840 × 2160 window with the table fitted to it.
+void BM_GlideFrameOfADeal(benchmark::State& state) {
+  const bool large = state.range(0) == 1;
+  vcl::PictureCache::Clear();
+  FakeWindows windows;
+  windows.ConfirmGame(17);
+  FakeClock clock;
+  FakeSound sound;
+  Program program(windows, clock, sound);
+  if (large && !program.form->anpassen1->Checked) program.form->anpassen1->Click();
+  if (!program.form->gleiten1->Checked) program.form->gleiten1->Click();
+  program.window->resize(large ? QSize(3840, 2160) : QSize(1280, 1024));
+  program.window->show();
+  vcl::FormView* view = program.window->View();
+  int64_t now = 0;
+  view->GlideClock = [&now] { return now; };
+  program.form->Mische1->Click();
+  view->Refresh();
+  QApplication::processEvents();
+  while (view->PicturesPending()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  Game& game = *program.form->TheGame;
+  int64_t frames = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    // A deal, or while the stock is empty a take-back of one; its glide set off and its first frame drawn.
+    view->Run([&] {
+      if (game.Board.StockHasCards())
+        game.DealFromStock();
+      else
+        game.TakeBack();
+    });
+    now = 0;
+    QApplication::processEvents();
+    now = 6 * 16;
+    state.ResumeTiming();
+    view->GlideFrame();
+    QApplication::processEvents();
+    state.PauseTiming();
+    frames += view->Gliding() ? 1 : 0;
+    now = 10'000;
+    view->GlideFrame();
+    QApplication::processEvents();
+    state.ResumeTiming();
+  }
+  if (frames == 0) state.SkipWithError("no glide");
+}
+BENCHMARK(BM_GlideFrameOfADeal)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 // A drag step with the table fitted at twice its size: the pointer moves over the real window and Qt repaints what
 // the step damaged, with the set already drawn at that size. The run is the last card of the fullest column of a
 // dealt game, moved back and forth over the bare table.
