@@ -46,19 +46,17 @@ const char* SoundFor(RemarkSound sound) {
   return nullptr;
 }
 
-using DragOverHandler = void (Game::*)(vcl::TControl*, vcl::TControl*, int, int, vcl::TDragState, bool&);
-using DragDropHandler = void (Game::*)(vcl::TControl*, vcl::TControl*, int, int);
+using DragOverHandler = void (TTarmelune::*)(vcl::TControl*, vcl::TControl*, int, int, vcl::TDragState, bool&);
+using DragDropHandler = void (TTarmelune::*)(vcl::TControl*, vcl::TControl*, int, int);
 
 vcl::TDragOverEvent Forward(TTarmelune* form, DragOverHandler handler) {
   return [form, handler](vcl::TControl* s, vcl::TControl* src, int x, int y, vcl::TDragState st, bool& accept) {
-    (form->TheGame.get()->*handler)(s, src, x, y, st, accept);
+    (form->*handler)(s, src, x, y, st, accept);
   };
 }
 
 vcl::TDragDropEvent Forward(TTarmelune* form, DragDropHandler handler) {
-  return [form, handler](vcl::TControl* s, vcl::TControl* src, int x, int y) {
-    (form->TheGame.get()->*handler)(s, src, x, y);
-  };
+  return [form, handler](vcl::TControl* s, vcl::TControl* src, int x, int y) { (form->*handler)(s, src, x, y); };
 }
 
 }  // namespace
@@ -157,18 +155,18 @@ void TTarmelune::BuildControls() {
   InfoBtn->ModalResult = vcl::TModalResult::mrOk;
   InfoBtn->OnClick = [this](vcl::TControl* s) { InfoBtnClick(s); };
 
-  auto clickPlace = [this](vcl::TControl* s) { TheGame->Platz1Click(s); };
+  auto clickPlace = [this](vcl::TControl* s) { Platz1Click(s); };
   Platz1->OnClick = clickPlace;
-  Fertigbereich->OnClick = [this](vcl::TControl* s) { TheGame->FertigbereichClick(s); };
+  Fertigbereich->OnClick = [this](vcl::TControl* s) { FertigbereichClick(s); };
 
   // Drag and drop. FormCreate gives the other place labels the handlers of Platz1.
-  OnDragOver = Forward(this, &Game::FormDragOver);
-  Platz1->OnDragOver = Forward(this, &Game::Platz1DragOver);
-  Platz1->OnDragDrop = Forward(this, &Game::Platz1DragDrop);
-  Bemerkung->OnDragOver = Forward(this, &Game::BemerkungDragOver);
-  Stapelzahl->OnDragOver = Forward(this, &Game::BemerkungDragOver);
-  Fertigbereich->OnDragOver = Forward(this, &Game::FertigbereichDragOver);
-  Fertigbereich->OnDragDrop = Forward(this, &Game::FertigbereichDragDrop);
+  OnDragOver = Forward(this, &TTarmelune::FormDragOver);
+  Platz1->OnDragOver = Forward(this, &TTarmelune::Platz1DragOver);
+  Platz1->OnDragDrop = Forward(this, &TTarmelune::Platz1DragDrop);
+  Bemerkung->OnDragOver = Forward(this, &TTarmelune::BemerkungDragOver);
+  Stapelzahl->OnDragOver = Forward(this, &TTarmelune::BemerkungDragOver);
+  Fertigbereich->OnDragOver = Forward(this, &TTarmelune::FertigbereichDragOver);
+  Fertigbereich->OnDragDrop = Forward(this, &TTarmelune::FertigbereichDragDrop);
 }
 
 void TTarmelune::BuildMenu() {
@@ -177,21 +175,21 @@ void TTarmelune::BuildMenu() {
   };
   Mische2 = MainMenu1.Add("Mische2", "&Spiel");
   Mische1 = Mische2->Add("Mische1", "&Mische");
-  Mische1->OnClick = [this](vcl::TControl*) { TheGame->Mische(); };
+  Mische1->OnClick = [this](vcl::TControl* s) { Mische1Click(s); };
   Speichern1 = Mische2->Add("Speichern1", "&Speichern", "Ctrl+S");
   Laden1 = Mische2->Add("Laden1", "&Laden", "Ctrl+L");
-  Speichern1->OnClick = [this](vcl::TControl* s) { TheGame->Speichern1Click(s); };
-  Laden1->OnClick = [this](vcl::TControl* s) { TheGame->Laden1Click(s); };
+  Speichern1->OnClick = [this](vcl::TControl* s) { Speichern1Click(s); };
+  Laden1->OnClick = [this](vcl::TControl* s) { Laden1Click(s); };
 
   Zug1 = MainMenu1.Add("Zug1", "&Zug");
   zurcknehmen1 = Zug1->Add("zurcknehmen1", "&zurücknehmen", "F1");
   zurcknehmen1->EnabledWhen = [this] { return TheGame && TheGame->CanTakeBack(); };
-  zurcknehmen1->OnClick = [this](vcl::TControl* s) { TheGame->zurcknehmen1Click(s); };
+  zurcknehmen1->OnClick = [this](vcl::TControl* s) { zurcknehmen1Click(s); };
   wiederholen1 = Zug1->Add("wiederholen1", "&wiederholen", "Shift+F1");
   wiederholen1->EnabledWhen = [this] { return TheGame && TheGame->CanRedo(); };
-  wiederholen1->OnClick = [this](vcl::TControl* s) { TheGame->wiederholen1Click(s); };
+  wiederholen1->OnClick = [this](vcl::TControl* s) { wiederholen1Click(s); };
   LsungsweginFilespeichern1 = Zug1->Add("LsungsweginFilespeichern1", "&Lösungsweg in File speichern");
-  LsungsweginFilespeichern1->OnClick = [this](vcl::TControl* s) { TheGame->LsungsweginFilespeichern1Click(s); };
+  LsungsweginFilespeichern1->OnClick = [this](vcl::TControl* s) { LsungsweginFilespeichern1Click(s); };
   LsungsweginFilespeichern1->Enabled = false;
   Tipp1 = Zug1->Add("Tipp1", "&Tipp", "F2");
   toggle(Tipp1, &TTarmelune::Tipp1Click, this);
@@ -200,15 +198,15 @@ void TTarmelune::BuildMenu() {
 
   Option1 = MainMenu1.Add("Option1", "&Optionen");
   erweitert = Option1->Add("erweitert", "&erweiterte Züge");
-  erweitert->OnClick = [this](vcl::TControl* s) { TheGame->erweitertClick(s); };
+  erweitert->OnClick = [this](vcl::TControl* s) { erweitertClick(s); };
   auchaufLeer = Option1->Add("auchaufLeer", "&auch auf Leerplätze nachlegen");
-  auchaufLeer->OnClick = [this](vcl::TControl* s) { TheGame->auchaufLeerClick(s); };
+  auchaufLeer->OnClick = [this](vcl::TControl* s) { auchaufLeerClick(s); };
   beimBeendenspeichern1 = Option1->Add("beimBeendenspeichern1", "&beim Beenden speichern");
-  beimBeendenspeichern1->OnClick = [this](vcl::TControl* s) { TheGame->beimBeendenspeichern1Click(s); };
+  beimBeendenspeichern1->OnClick = [this](vcl::TControl* s) { beimBeendenspeichern1Click(s); };
   engeAuslage1 = Option1->Add("engeAuslage1", "e&nge Auslage");
-  engeAuslage1->OnClick = [this](vcl::TControl* s) { TheGame->engeAuslage1Click(s); };
+  engeAuslage1->OnClick = [this](vcl::TControl* s) { engeAuslage1Click(s); };
   nachnamenfragen = Option1->Add("nachnamenfragen", "nach Namen fragen");
-  nachnamenfragen->OnClick = [this](vcl::TControl* s) { TheGame->nachnamenfragenClick(s); };
+  nachnamenfragen->OnClick = [this](vcl::TControl* s) { nachnamenfragenClick(s); };
   Gewinnbar1 = Option1->Add("Gewinnbar1", "&Gewinnbarkeit anzeigen");
   toggle(Gewinnbar1, &TTarmelune::Gewinnbar1Click, this);
   Gewinnbar1->GroupIndex = 1;
@@ -220,7 +218,7 @@ void TTarmelune::BuildMenu() {
   N1 = Option1->Add("N1", std::string(42, '-'));
   N1->Enabled = false;
   Statistik1 = Option1->Add("Statistik1", "&Statistik");
-  Statistik1->OnClick = [this](vcl::TControl* s) { TheGame->Statistik1Click(s); };
+  Statistik1->OnClick = [this](vcl::TControl* s) { Statistik1Click(s); };
   for (vcl::TMenuItem* item :
        {auchaufLeer, beimBeendenspeichern1, engeAuslage1, nachnamenfragen, anpassen1, gleiten1, N1, Statistik1})
     item->GroupIndex = 1;
@@ -334,8 +332,8 @@ void TTarmelune::FormCreate() {
 
   Kartenstapel = Make<TCard>();
   Kartenstapel->Name = "Kartenstapel";
-  Kartenstapel->OnClick = [this](vcl::TControl* s) { TheGame->KartenstapelClick(s); };
-  Kartenstapel->OnDragOver = Forward(this, &Game::KartenstapelDragOver);
+  Kartenstapel->OnClick = [this](vcl::TControl* s) { KartenstapelClick(s); };
+  Kartenstapel->OnDragOver = Forward(this, &TTarmelune::KartenstapelDragOver);
   Kartenstapel->LoadPicture("set/back.bmp");
   Cards[105] = Kartenstapel;
 
@@ -349,12 +347,12 @@ void TTarmelune::FormCreate() {
   for (int32_t i = 1; i <= 104; ++i) {
     TCard* card = Make<TCard>();
     card->Name = "Card" + std::to_string(i);
-    card->OnDblClick = [this](vcl::TControl* s) { TheGame->Card1DblClick(s); };
-    card->OnEndDrag = [this](vcl::TControl* s, vcl::TControl* t, int x, int y) { TheGame->Card1EndDrag(s, t, x, y); };
-    card->OnDragOver = Forward(this, &Game::Card1DragOver);
-    card->OnDragDrop = Forward(this, &Game::Card1DragDrop);
+    card->OnDblClick = [this](vcl::TControl* s) { Card1DblClick(s); };
+    card->OnEndDrag = [this](vcl::TControl* s, vcl::TControl* t, int x, int y) { Card1EndDrag(s, t, x, y); };
+    card->OnDragOver = Forward(this, &TTarmelune::Card1DragOver);
+    card->OnDragDrop = Forward(this, &TTarmelune::Card1DragDrop);
     card->OnMouseDown = [this](vcl::TControl* s, vcl::TMouseButton b, vcl::TShiftState sh, int x, int y) {
-      TheGame->Card1MouseDown(s, b, sh, x, y);
+      Card1MouseDown(s, b, sh, x, y);
     };
     // Title arrangement: two decks, each clubs, diamonds, spades, hearts from Ace to King.
     int32_t value = 0, left = 0, top = 0;

@@ -65,6 +65,39 @@ class TTarmelune : public vcl::TForm {
   // player may try again; asked from outside, the program says so on the standard error output.
   void FormClose(CloseBy by = CloseBy::Player);
 
+  // The handlers of the table's controls and of the menu, each handing the event to the game's action
+  // (app/Handlers.cpp).
+  void Card1MouseDown(vcl::TControl* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y);
+  void Card1DblClick(vcl::TControl* Sender);
+  void Card1EndDrag(vcl::TControl* Sender, vcl::TControl* Target, int X, int Y);
+  void Platz1Click(vcl::TControl* Sender);
+  void KartenstapelClick(vcl::TControl* Sender);
+  void FertigbereichClick(vcl::TControl* Sender);
+  void FormDragOver(vcl::TControl* Sender, vcl::TControl* Source, int X, int Y, vcl::TDragState State, bool& Accept);
+  void Platz1DragOver(vcl::TControl* Sender, vcl::TControl* Source, int X, int Y, vcl::TDragState State, bool& Accept);
+  void Card1DragOver(vcl::TControl* Sender, vcl::TControl* Source, int X, int Y, vcl::TDragState State, bool& Accept);
+  void KartenstapelDragOver(vcl::TControl* Sender, vcl::TControl* Source, int X, int Y, vcl::TDragState State,
+                            bool& Accept);
+  void BemerkungDragOver(vcl::TControl* Sender, vcl::TControl* Source, int X, int Y, vcl::TDragState State,
+                         bool& Accept);
+  void FertigbereichDragOver(vcl::TControl* Sender, vcl::TControl* Source, int X, int Y, vcl::TDragState State,
+                             bool& Accept);
+  void Card1DragDrop(vcl::TControl* Sender, vcl::TControl* Source, int X, int Y);
+  void Platz1DragDrop(vcl::TControl* Sender, vcl::TControl* Source, int X, int Y);
+  void FertigbereichDragDrop(vcl::TControl* Sender, vcl::TControl* Source, int X, int Y);
+  void Mische1Click(vcl::TControl* Sender);
+  void Speichern1Click(vcl::TControl* Sender);
+  void Laden1Click(vcl::TControl* Sender);
+  void zurcknehmen1Click(vcl::TControl* Sender);
+  void wiederholen1Click(vcl::TControl* Sender);
+  void LsungsweginFilespeichern1Click(vcl::TControl* Sender);
+  void erweitertClick(vcl::TControl* Sender);
+  void auchaufLeerClick(vcl::TControl* Sender);
+  void beimBeendenspeichern1Click(vcl::TControl* Sender);
+  void engeAuslage1Click(vcl::TControl* Sender);
+  void nachnamenfragenClick(vcl::TControl* Sender);
+  void Statistik1Click(vcl::TControl* Sender);
+
   // Handlers of the main window.
   void Remark(const std::string& text, RemarkSound sound);
   // A press, a key or a menu choice: the words of a hint, which stay until then, go.

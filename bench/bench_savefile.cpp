@@ -11,7 +11,7 @@ namespace {
 // A game in play: dealt, the stock dealt twice, records with texts.
 void Prepare(TestTable& t) {
   t.Deal(2024);
-  for (int i = 0; i < 2; ++i) t.TheGame().KartenstapelClick(t.form->Kartenstapel);
+  for (int i = 0; i < 2; ++i) t.form->KartenstapelClick(t.form->Kartenstapel);
   t.TheGame().Stats.Wins = 17;
   t.TheGame().Stats.BestGames[1] = {143, "Nr 2024  05.03.2026 09:07 - Jürgen"};
   t.TheGame().Stats.LongGames[1] = {143, "Nr 2024  05.03.2026 09:07 - Jürgen"};

@@ -4,33 +4,7 @@
 
 #include <cstdlib>
 
-// Every drag-over handler names the place under the pointer and turns the position into client pixels of the
-// main window before the run follows it.
-
-void Game::FormDragOver(vcl::TControl*, vcl::TControl*, int X, int Y, vcl::TDragState, bool& Accept) {
-  DragOver(0, X, Y, Accept);
-}
-
-void Game::Platz1DragOver(vcl::TControl* Sender, vcl::TControl*, int X, int Y, vcl::TDragState, bool& Accept) {
-  DragOver(Sender->Tag, X + Sender->Left, Y + Sender->Top, Accept);
-}
-
-void Game::Card1DragOver(vcl::TControl* Sender, vcl::TControl*, int X, int Y, vcl::TDragState, bool& Accept) {
-  const int32_t card = Sender->Tag;
-  DragOver(card >= 1 && card <= 104 ? Board.CardPos[card].Col : 0, X + Sender->Left, Y + Sender->Top, Accept);
-}
-
-void Game::KartenstapelDragOver(vcl::TControl* Sender, vcl::TControl*, int X, int Y, vcl::TDragState, bool& Accept) {
-  DragOver(Table::StockPlace, X + Sender->Left, Y + Sender->Top, Accept);
-}
-
-void Game::BemerkungDragOver(vcl::TControl* Sender, vcl::TControl*, int X, int Y, vcl::TDragState, bool& Accept) {
-  DragOver(0, X + Sender->Left, Y + Sender->Top, Accept);
-}
-
-void Game::FertigbereichDragOver(vcl::TControl* Sender, vcl::TControl*, int X, int Y, vcl::TDragState, bool& Accept) {
-  DragOver(Table::FoundationPlace, X + Sender->Left, Y + Sender->Top, Accept);
-}
+int32_t Game::PlaceOfCard(int32_t card) const { return card >= 1 && card <= 104 ? Board.CardPos[card].Col : 0; }
 
 bool Game::TakesDragAt(int32_t place) const {
   if (Taken.SelectedCard <= 0) return false;
@@ -44,16 +18,15 @@ void Game::DragOver(int32_t place, int32_t x, int32_t y, bool& accept) {
   DragFollow(x, y, accept);
 }
 
-// A drop reaches only a column that takes the run (the drag-over said so), so it places as a click there does.
-void Game::Card1DragDrop(vcl::TControl* Sender, vcl::TControl*, int, int) {
-  PlaceRun(Board.CardPos[Sender->Tag].Col, PlaceVia::Place);
-}
-
-void Game::Platz1DragDrop(vcl::TControl* Sender, vcl::TControl*, int, int) { PlaceRun(Sender->Tag, PlaceVia::Place); }
-
-void Game::FertigbereichDragDrop(vcl::TControl*, vcl::TControl*, int, int) {
-  RemoveFamily(Taken.RunRow, Taken.RunCol);
-  Drag.DropDone = true;
+// A drop reaches only a place that takes the run (the drag-over said so): a column, where it places as a click
+// there does, or the foundation, which takes a whole family.
+void Game::DropOn(int32_t place) {
+  if (place == Table::FoundationPlace) {
+    RemoveFamily(Taken.RunRow, Taken.RunCol);
+    Drag.DropDone = true;
+    return;
+  }
+  PlaceRun(place, PlaceVia::Place);
 }
 
 void Game::DragFollow(int32_t x, int32_t y, bool accept) {

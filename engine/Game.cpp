@@ -248,24 +248,20 @@ void Game::PressOn(int32_t place, int32_t row) {
     PlaceRun(place, PlaceVia::Card);
 }
 
-void Game::Card1MouseDown(vcl::TControl* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y) {
-  if (Button != vcl::TMouseButton::mbLeft || (Shift & vcl::ssDouble)) return;
-  const int32_t card = Sender->Tag;
-  if (card < 1 || card > 104) return;
+bool Game::PressCard(int32_t card, int32_t x, int32_t y) {
+  if (card < 1 || card > 104) return false;
   const bool free = Taken.SelectedCard == 0;
   PressOn(Board.CardPos[card].Col, Board.CardPos[card].Row);
-  if (!free || Taken.SelectedCard != card) return;
+  if (!free || Taken.SelectedCard != card) return false;
   // A press that takes a run may drag it.
-  Sender->BeginDrag(false);
   Drag.DragMoved = false;
   Drag.DropDone = false;
-  Drag.GrabX = X;
-  Drag.GrabY = Y;
+  Drag.GrabX = x;
+  Drag.GrabY = y;
+  return true;
 }
 
-void Game::Platz1Click(vcl::TControl* Sender) { PressOn(Sender->Tag, 0); }
-
-void Game::Card1EndDrag(vcl::TControl*, vcl::TControl*, int, int) {
+void Game::EndDrag() {
   if (Drag.DropDone || Taken.SelectedCard == 0) return;
   for (int32_t i = 0; i <= Taken.RunLast; ++i) {
     TCard* sprite = Sprite(Board.Cell(Taken.RunRow + i, Taken.RunCol));
@@ -286,8 +282,6 @@ void Game::Card1EndDrag(vcl::TControl*, vcl::TControl*, int, int) {
 
 // ---- stock and families ----
 
-void Game::KartenstapelClick(vcl::TControl*) { DealFromStock(); }
-
 void Game::DealFromStock() {
   if (!Current.GameActive) {
     Mische();
@@ -301,8 +295,6 @@ void Game::DealFromStock() {
   Window.Stapelzahl->SetCaption(std::to_string(105 - Board.StockNext));
   Record(Change(Change::Kind::Dealt, 0, 0, 105 - Board.StockNext));
 }
-
-void Game::Card1DblClick(vcl::TControl* Sender) { RemoveFamilyOf(Sender->Tag); }
 
 bool Game::RemoveFamilyOf(int32_t card) {
   if (Taken.SelectedCard > 0) CancelSelection();
@@ -318,7 +310,7 @@ bool Game::RemoveFamilyOf(int32_t card) {
   return false;
 }
 
-void Game::FertigbereichClick(vcl::TControl*) {
+void Game::PressFoundation() {
   if (Taken.SelectedCard > 0 && Taken.RunLast == 12) {
     RemoveFamily(Taken.RunRow, Taken.RunCol);
     return;
@@ -367,7 +359,7 @@ void Game::ShowWon(bool told) {
   if (!told) Record(Change(Change::Kind::Won));
 }
 
-void Game::Statistik1Click(vcl::TControl*) {
+void Game::ShowStatistics() {
   Remark("", RemarkSound::WindowOpens);
   Window.Windows->ShowStatistik();
   Remark("", RemarkSound::WindowCloses);
@@ -375,13 +367,13 @@ void Game::Statistik1Click(vcl::TControl*) {
 
 // ---- the layout ----
 
-void Game::beimBeendenspeichern1Click(vcl::TControl*) {
-  Options.SaveOnExit = !Options.SaveOnExit;
+void Game::SetSaveOnExit(bool on) {
+  Options.SaveOnExit = on;
   if (!Options.SaveOnExit) SaveGame(AutoSaveFile, false);
 }
 
-void Game::engeAuslage1Click(vcl::TControl*) {
-  Options.Narrow = !Options.Narrow;
+void Game::SetNarrow(bool on) {
+  Options.Narrow = on;
   Board.Geo().Narrow = Options.Narrow ? 1 : 0;
   Board.Relayout();
 }

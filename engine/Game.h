@@ -144,43 +144,32 @@ class Game {
   std::vector<Change> TakeChanges();
   static constexpr size_t KeptChanges = 256;
 
-  void Card1MouseDown(vcl::TControl* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y);
-  void Platz1Click(vcl::TControl* Sender);
-  void Card1EndDrag(vcl::TControl* Sender, vcl::TControl* Target, int X, int Y);
-
-  // Drag and drop: which part of the table takes the dragged run, and the drops.
-  void FormDragOver(vcl::TControl* Sender, vcl::TControl* Source, int X, int Y, vcl::TDragState State, bool& Accept);
-  void Platz1DragOver(vcl::TControl* Sender, vcl::TControl* Source, int X, int Y, vcl::TDragState State, bool& Accept);
-  void Card1DragOver(vcl::TControl* Sender, vcl::TControl* Source, int X, int Y, vcl::TDragState State, bool& Accept);
-  void KartenstapelDragOver(vcl::TControl* Sender, vcl::TControl* Source, int X, int Y, vcl::TDragState State,
-                            bool& Accept);
-  void BemerkungDragOver(vcl::TControl* Sender, vcl::TControl* Source, int X, int Y, vcl::TDragState State,
-                         bool& Accept);
-  void FertigbereichDragOver(vcl::TControl* Sender, vcl::TControl* Source, int X, int Y, vcl::TDragState State,
-                             bool& Accept);
-  void Card1DragDrop(vcl::TControl* Sender, vcl::TControl* Source, int X, int Y);
-  void Platz1DragDrop(vcl::TControl* Sender, vcl::TControl* Source, int X, int Y);
-  void FertigbereichDragDrop(vcl::TControl* Sender, vcl::TControl* Source, int X, int Y);
+  // The pointer's left button pressed on a card at (x, y) within it: a press there, as PressOn. True when it took
+  // the card's run, which the pointer may then drag, holding it at that point.
+  bool PressCard(int32_t card, int32_t x, int32_t y);
+  // The pointer let go of a drag that no place took: the run goes back to its column and is given up; let go
+  // where it started, it stays taken.
+  void EndDrag();
+  // Drag and drop: which place takes the dragged run, and the drop on it, which places as a click there does.
+  // The place under the pointer of a card's sprite: the card's column.
+  int32_t PlaceOfCard(int32_t card) const;
+  void DropOn(int32_t place);
   // The dragged run is over a place (0: none that takes anything) with the pointer at (x, y) in client pixels:
   // it follows the pointer, shown plain where it would be taken.
   void DragOver(int32_t place, int32_t x, int32_t y, bool& accept);
   // Moves the dragged run so that the grabbed point lies at (x, y), shown plain where it would be taken.
   void DragFollow(int32_t x, int32_t y, bool accept);
 
-  // Stock and families.
-  void KartenstapelClick(vcl::TControl* Sender);
-  void Card1DblClick(vcl::TControl* Sender);
-  void FertigbereichClick(vcl::TControl* Sender);
+  // Families: a press on the foundation removes the taken run when it is a whole family, or gives it up.
+  void PressFoundation();
   void RemoveFamily(int32_t row, int32_t col);
 
-  // Taking back, making again and the solution path.
-  void zurcknehmen1Click(vcl::TControl* Sender);
-  void wiederholen1Click(vcl::TControl*) { Redo(); }
-  void LsungsweginFilespeichern1Click(vcl::TControl* Sender);
+  // Writes the recorded steps as the solution path into a file the player chooses.
+  void SaveSolutionPath();
 
   // The win and the statistics.
   void GameWon();
-  void Statistik1Click(vcl::TControl* Sender);
+  void ShowStatistics();
 
   // The solver's help. A hint selects the run of the next step as a press on its head would, or says what to do.
   // Returns the place the step goes to (a column, 11 for the stock) and the row of the card it names there, for
@@ -201,13 +190,10 @@ class Game {
   // Tells the player that the step just made turned a table that could be won into one that cannot.
   void ShowLosingStep() { Say("Dieser Zug verliert das Spiel: F1 nimmt ihn zurück"); }
 
-  // The options: each choice flips its value, and the menu's tick shows it. The layout switch also lays the whole
-  // table out again; unticking the save at the end drops the game stored for the next start at once.
-  void erweitertClick(vcl::TControl*) { Options.Extended = !Options.Extended; }
-  void auchaufLeerClick(vcl::TControl*) { Options.DealOnEmpty = !Options.DealOnEmpty; }
-  void nachnamenfragenClick(vcl::TControl*) { Options.AskName = !Options.AskName; }
-  void beimBeendenspeichern1Click(vcl::TControl* Sender);
-  void engeAuslage1Click(vcl::TControl* Sender);
+  // The options that do more than change their value: unticking the save at the end drops the game stored for the
+  // next start at once; the layout switch lays the whole table out again.
+  void SetSaveOnExit(bool on);
+  void SetNarrow(bool on);
 
   // The save file. The program keeps its state between runs in this one, beside it in the working directory.
   static constexpr const char* AutoSaveFile = "tarmelune.dat";
@@ -224,8 +210,9 @@ class Game {
   int FormClose();
   // Writes the same file again after a failed write at the close.
   int WriteAtClose();
-  void Speichern1Click(vcl::TControl* Sender);
-  void Laden1Click(vcl::TControl* Sender);
+  // Saves into a file the player chooses, and loads the game of one.
+  void SaveToChosenFile();
+  void LoadChosenFile();
 
  private:
   TCard* Sprite(int32_t card) const { return Board.Cards[card]; }

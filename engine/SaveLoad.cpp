@@ -261,11 +261,11 @@ int Game::WriteAtClose() {
   return error;
 }
 
-void Game::Speichern1Click(vcl::TControl*) {
+void Game::SaveToChosenFile() {
   if (const std::optional<std::string> name = Window.Windows->SaveFileName(kSaveDialog1)) SaveGame(*name, true);
 }
 
-void Game::Laden1Click(vcl::TControl*) {
+void Game::LoadChosenFile() {
   const std::optional<std::string> name = Window.Windows->OpenFileName(kOpenDialog1);
   if (!name) return;
   const LoadOutcome outcome = LoadGame(*name, false);

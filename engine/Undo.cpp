@@ -28,8 +28,6 @@ std::optional<std::string> WriteWhole(const std::string& path, const std::string
 
 }  // namespace
 
-void Game::zurcknehmen1Click(vcl::TControl*) { TakeBack(); }
-
 bool Game::TakeBack() {
   // A shortcut may arrive before the menu shows the item disabled.
   if (!CanTakeBack()) return false;
@@ -61,7 +59,7 @@ bool Game::Redo() {
   return made;
 }
 
-void Game::LsungsweginFilespeichern1Click(vcl::TControl*) {
+void Game::SaveSolutionPath() {
   FileDialogRequest request;
   request.Title = "Lösung speichern in file...";
   request.Filter = "Textfile|*.txt";

@@ -659,7 +659,7 @@ TEST(History, StockDealThatDealsNothingIsStillRecorded) {
   t.form->auchaufLeer->Checked = false;
   t.TheGame().ClearHistory();
 
-  t.TheGame().KartenstapelClick(t.form->Kartenstapel);
+  t.form->KartenstapelClick(t.form->Kartenstapel);
   EXPECT_EQ(Steps(t.TheGame().Steps), (std::vector<Step>{{51, 0, 0}}));
   EXPECT_TRUE(t.form->zurcknehmen1->IsEnabled());
   EXPECT_EQ(t.T().StockNext, 51);

@@ -336,8 +336,8 @@ TEST(ExtendedMoves, WorkedExamples) {
         case Then::ClickPlace: t.ClickPlace(n->col); break;
         case Then::Cancel: t.ClickCard(head); break;
         case Then::DragEndsNowhere: break;
-        case Then::Stock: t.TheGame().KartenstapelClick(t.form->Kartenstapel); break;
-        case Then::Foundation: t.TheGame().FertigbereichClick(t.form->Fertigbereich); break;
+        case Then::Stock: t.form->KartenstapelClick(t.form->Kartenstapel); break;
+        case Then::Foundation: t.form->FertigbereichClick(t.form->Fertigbereich); break;
       }
       EXPECT_EQ(t.TheGame().Taken.SelectedCard, 0);
       EXPECT_EQ(t.T().StashDepth, 0);
@@ -449,7 +449,7 @@ TEST(ExtendedMoves, DoubleClickNeverParks) {
   EXPECT_EQ(t.form->Bemerkung->Caption, "Karte nicht frei!");
 
   // Straight to the handler, without the press before it.
-  t.TheGame().Card1DblClick(t.form->Cards[head]);
+  t.form->Card1DblClick(t.form->Cards[head]);
   EXPECT_EQ(t.T().StashDepth, 0);
   EXPECT_TRUE(Lies(t, layout));
 }

@@ -407,7 +407,7 @@ TEST(MovesClick, DoubleClickPressNeitherSelectsNorMoves) {
 
   // With a run selected, the flagged press on a fitting column does not move it.
   t.ClickCard(2);
-  t.TheGame().Card1MouseDown(t.form->Cards[5], TMouseButton::mbLeft, vcl::ssLeft | vcl::ssDouble, 10, 10);
+  t.form->Card1MouseDown(t.form->Cards[5], TMouseButton::mbLeft, vcl::ssLeft | vcl::ssDouble, 10, 10);
   EXPECT_EQ(t.TheGame().Taken.SelectedCard, 2);
   EXPECT_EQ(t.GridCopy(), before);
   // Routed through the window, the double-click handler ends the selection first; nothing moves either.

@@ -82,21 +82,21 @@ void PlayInGame(TestTable& t, const std::vector<std::string>& lines) {
     SCOPED_TRACE("line " + std::to_string(i + 1) + ": " + lines[i]);
     const TextStep s = ReadStep(lines[i]);
     if (s.kind == Step::Deal) {
-      t.TheGame().KartenstapelClick(t.form->Kartenstapel);
+      t.form->KartenstapelClick(t.form->Kartenstapel);
       continue;
     }
     const int32_t card = CardIn(t, s.from, s.suit, s.rank);
     ASSERT_NE(card, 0) << "the card is not in its column";
     TCard* sprite = t.form->Cards[card];
     if (s.kind == Step::Remove) {
-      t.TheGame().Card1DblClick(sprite);
+      t.form->Card1DblClick(sprite);
       ASSERT_LT(t.T().CardPos[card].Col, 0) << "the family stayed";
       continue;
     }
-    t.TheGame().Card1MouseDown(sprite, vcl::TMouseButton::mbLeft, vcl::ssLeft, 10, 10);
+    t.form->Card1MouseDown(sprite, vcl::TMouseButton::mbLeft, vcl::ssLeft, 10, 10);
     ASSERT_EQ(t.TheGame().Taken.SelectedCard, card) << "the run was not selected";
-    t.TheGame().Card1EndDrag(sprite, nullptr, 10, 10);
-    t.TheGame().Platz1Click(t.form->Places[s.to]);
+    t.form->Card1EndDrag(sprite, nullptr, 10, 10);
+    t.form->Platz1Click(t.form->Places[s.to]);
     ASSERT_EQ(t.TheGame().Taken.SelectedCard, 0);
     ASSERT_EQ(t.T().CardPos[card].Col, s.to) << "the run did not move";
   }

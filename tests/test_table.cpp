@@ -406,7 +406,7 @@ TEST_F(TableGrid, StockDealPassesAFullColumnOver) {
   Lay(2, 1);
   Lay(3, 1);
   tab.StockNext = next;  // cards 103 and 104 remain
-  t.TheGame().KartenstapelClick(t.form->Kartenstapel);
+  t.form->KartenstapelClick(t.form->Kartenstapel);
   EXPECT_EQ(ColumnLength(tab, 1), 100);
   EXPECT_EQ(tab.ColumnTop[1], 100);
   EXPECT_EQ(tab.Grid[2][2], 103);
@@ -551,7 +551,7 @@ class RandomTable {
     const int row = Chance(70) ? Pick(head, len) : Pick(1, len);
     const int card = tab.Grid[row][col];
     what << "press row " << row << " of " << col;
-    g.Card1MouseDown(t.form->Cards[card], vcl::TMouseButton::mbLeft, vcl::ssLeft, 10, 10);
+    t.form->Card1MouseDown(t.form->Cards[card], vcl::TMouseButton::mbLeft, vcl::ssLeft, 10, 10);
     if (g.Taken.SelectedCard == 0) return what.str() + ", refused";
     what << ", " << tab.StashDepth << " parked";
     parkings_ += tab.StashDepth > 0;
@@ -581,33 +581,33 @@ class RandomTable {
       const int target = fitting[Pick(0, static_cast<int>(fitting.size()) - 1)];
       if (tab.ColumnTop[target] != 0 && Chance(50)) {
         const int card = tab.Grid[Pick(1, ColumnLength(tab, target))][target];
-        g.Card1MouseDown(t.form->Cards[card], vcl::TMouseButton::mbLeft, vcl::ssLeft, 10, 10);
+        t.form->Card1MouseDown(t.form->Cards[card], vcl::TMouseButton::mbLeft, vcl::ssLeft, 10, 10);
         what = ", then a press on the fitting column " + std::to_string(target);
       } else {
-        g.Platz1Click(t.form->Places[target]);
+        t.form->Platz1Click(t.form->Places[target]);
         what = ", then the place of the fitting column " + std::to_string(target);
       }
     } else if (how <= 45) {
       const int target = Giver();
       if (target == 0) return ", nothing to press";
       const int card = tab.Grid[Pick(1, ColumnLength(tab, target))][target];
-      g.Card1MouseDown(t.form->Cards[card], vcl::TMouseButton::mbLeft, vcl::ssLeft, 10, 10);
+      t.form->Card1MouseDown(t.form->Cards[card], vcl::TMouseButton::mbLeft, vcl::ssLeft, 10, 10);
       what = ", then a press on column " + std::to_string(target);
     } else if (how <= 75) {
       const int target = Pick(1, 10);
-      g.Platz1Click(t.form->Places[target]);
+      t.form->Platz1Click(t.form->Places[target]);
       what = ", then the place of column " + std::to_string(target);
     } else if (how <= 90) {
-      g.Card1MouseDown(t.form->Cards[g.Taken.SelectedCard], vcl::TMouseButton::mbLeft, vcl::ssLeft, 10, 10);
+      t.form->Card1MouseDown(t.form->Cards[g.Taken.SelectedCard], vcl::TMouseButton::mbLeft, vcl::ssLeft, 10, 10);
       what = ", then the head again";
     } else if (how <= 95) {
-      g.KartenstapelClick(t.form->Kartenstapel);
+      t.form->KartenstapelClick(t.form->Kartenstapel);
       what = ", then the stock";
     } else if (g.Taken.RunLast != 12) {
-      g.FertigbereichClick(t.form->Fertigbereich);
+      t.form->FertigbereichClick(t.form->Fertigbereich);
       what = ", then the foundation";
     } else {
-      g.Card1MouseDown(t.form->Cards[g.Taken.SelectedCard], vcl::TMouseButton::mbLeft, vcl::ssLeft, 10, 10);
+      t.form->Card1MouseDown(t.form->Cards[g.Taken.SelectedCard], vcl::TMouseButton::mbLeft, vcl::ssLeft, 10, 10);
       what = ", then the head again";
     }
     if (g.Current.MoveCount != moves) {

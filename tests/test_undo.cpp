@@ -227,7 +227,7 @@ TEST(TakeBack, NothingRecordedChangesNothing) {
   TestTable t;
   t.Deal(17);
   const std::vector<std::string> dealt = TableState(t);
-  t.TheGame().zurcknehmen1Click(t.form->Kartenstapel);
+  t.form->zurcknehmen1Click(t.form->Kartenstapel);
   EXPECT_EQ(Differences(dealt, TableState(t)), "");
   EXPECT_TRUE(t.TheGame().Steps.Empty());
   EXPECT_FALSE(t.form->zurcknehmen1->IsEnabled());
@@ -235,7 +235,7 @@ TEST(TakeBack, NothingRecordedChangesNothing) {
   ClickCard(t, 37);
   ClickCard(t, 41);
   t.form->zurcknehmen1->Click();
-  t.TheGame().zurcknehmen1Click(t.form->Kartenstapel);  // a second press before the menu caught up
+  t.form->zurcknehmen1Click(t.form->Kartenstapel);  // a second press before the menu caught up
   EXPECT_EQ(Differences(dealt, TableState(t)), "");
   EXPECT_TRUE(t.TheGame().Steps.Empty());
 }
