@@ -293,6 +293,45 @@ TEST_F(KeyboardFixture, TickedTheCardsGlideAndTheNextKeyPutsThemInPlaceFirst) {
   EXPECT_FALSE(form->gleiten1->Checked);
 }
 
+// A run dragged by the pointer follows it exactly, without a glide; let go over the bare table, it glides back
+// from where it was let go to its place in its column.
+TEST_F(KeyboardFixture, TickedADraggedRunFollowsThePointerAndGlidesBackWhenRefused) {
+  vcl::FormView* view = window->View();
+  int64_t now = 0;
+  view->GlideClock = [&now] { return now; };
+  windows.ConfirmGame(17);
+  form->TheGame->Mische();
+  Action("&Karten gleiten lassen")->trigger();
+  view->Refresh();
+  QApplication::processEvents();
+  const TCard& card = *form->Cards[form->Tab.ColumnTop[1]];
+  const vcl::TPoint home{card.Left, card.Top};
+  QWindow* w = window->windowHandle();
+  auto at = [&](int x, int y) { return Viewport()->mapTo(window, QPoint(x, y)); };
+  const QPoint press(card.Left + 30, card.Top + 20);
+  QTest::mousePress(w, Qt::LeftButton, {}, at(press.x(), press.y()));
+  for (int step = 1; step <= 3; ++step) {
+    QTest::mouseMove(w, at(press.x() + 60 * step, press.y() + 250 * step));
+    QApplication::processEvents();
+    EXPECT_FALSE(view->Gliding()) << "the run follows the pointer itself, step " << step;
+  }
+  const vcl::TPoint dropped{card.Left, card.Top};
+  ASSERT_NE(dropped, home);
+  QTest::mouseRelease(w, Qt::LeftButton, {}, at(press.x() + 180, press.y() + 750));
+  QApplication::processEvents();
+  EXPECT_EQ((vcl::TPoint{card.Left, card.Top}), home) << "back in its column at once";
+  ASSERT_TRUE(view->Gliding());
+  EXPECT_EQ(view->DrawnAt(card), dropped) << "drawn where it was let go";
+  now = glide::MoveMs / 2;
+  view->GlideFrame();
+  EXPECT_LT(view->DrawnAt(card).Y, dropped.Y);
+  EXPECT_GT(view->DrawnAt(card).Y, home.Y);
+  now = 10'000;
+  view->GlideFrame();
+  EXPECT_FALSE(view->Gliding());
+  EXPECT_EQ(view->DrawnAt(card), home);
+}
+
 // Whatever moves the ring, a key or the solver's answer to a menu choice, the view follows it: in a window far
 // smaller than the table, F2 brings the ring it sets into view from either end of the table.
 struct SmallWindowFixture : ProgramFixture {};
