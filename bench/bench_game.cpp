@@ -248,7 +248,11 @@ void BM_GlideFrameOfADeal(benchmark::State& state) {
   QApplication::processEvents();
   while (view->PicturesPending()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
   Game& game = *program.form->TheGame;
-  int64_t frames = 0;
+  // The frame's area is painted at once into an image of the window's size, as Qt paints it at its next update.
+  QImage screen(view->viewport()->size(), QImage::Format_RGB32);
+  PaintCounter counter;
+  view->viewport()->installEventFilter(&counter);
+  int64_t frames = 0, paints = 0;
   for (auto _ : state) {
     state.PauseTiming();
     // A deal, or while the stock is empty a take-back of one; its glide set off and its first frame drawn.
@@ -261,17 +265,19 @@ void BM_GlideFrameOfADeal(benchmark::State& state) {
     now = 0;
     QApplication::processEvents();
     now = 6 * 16;
+    const int before = counter.paints;
     state.ResumeTiming();
-    view->GlideFrame();
-    QApplication::processEvents();
+    view->viewport()->render(&screen, QPoint(), view->GlideFrame(), QWidget::RenderFlags());
     state.PauseTiming();
     frames += view->Gliding() ? 1 : 0;
+    paints += counter.paints - before;
     now = 10'000;
     view->GlideFrame();
     QApplication::processEvents();
     state.ResumeTiming();
   }
   if (frames == 0) state.SkipWithError("no glide");
+  if (paints < frames) state.SkipWithError("a frame was not painted");
 }
 BENCHMARK(BM_GlideFrameOfADeal)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

@@ -6,6 +6,7 @@
 #include "core/Rules.h"
 
 #include <climits>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -17,6 +18,7 @@ int32_t Increment(int32_t n) { return n < INT32_MAX ? n + 1 : n; }
 Game::Game(Table& table, GameWindow ui) : Board(table), Window(std::move(ui)) {
   Board.Fixed = static_cast<const TableControls&>(Window);
   Board.Journal = &moves_;
+  moves_.reserve(Table::LastCard());
   Window.erweitert->Checked.Bind(Options.Extended);
   Window.auchaufLeer->Checked.Bind(Options.DealOnEmpty);
   Window.beimBeendenspeichern1->Checked.Bind(Options.SaveOnExit);
@@ -29,12 +31,18 @@ Game::~Game() { Board.Journal = nullptr; }
 // ---- what happened ----
 
 void Game::Record(Change change) {
-  change.Moves = std::exchange(moves_, {});
+  // The journal keeps its room from one action to the next; the record gets just what it needs.
+  change.Moves.assign(moves_.begin(), moves_.end());
+  moves_.clear();
   changes_.push_back(std::move(change));
-  if (changes_.size() > KeptChanges) changes_.erase(changes_.begin());
+  if (changes_.size() > KeptChanges) changes_.pop_front();
 }
 
-std::vector<Change> Game::TakeChanges() { return std::exchange(changes_, {}); }
+std::vector<Change> Game::TakeChanges() {
+  std::vector<Change> out(std::make_move_iterator(changes_.begin()), std::make_move_iterator(changes_.end()));
+  changes_.clear();
+  return out;
+}
 
 void Game::Remark(const std::string& text, RemarkSound sound) {
   if (sound == RemarkSound::Refusal && !text.empty()) Record(Change(Change::Kind::Refused, text));

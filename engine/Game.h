@@ -9,6 +9,7 @@
 #include "table/Table.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -238,7 +239,7 @@ class Game {
   // The game on the table is won and shown so, until the next recorded step or a new history.
   bool won_ = false;
   // What happened and has not been asked for yet, and the cards moved since the last of it.
-  std::vector<Change> changes_;
+  std::deque<Change> changes_;
   std::vector<CardMove> moves_;
   // Notes what happened, with the cards moved for it.
   void Record(Change change);

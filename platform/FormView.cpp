@@ -583,8 +583,8 @@ void FormView::StartGlides() {
   glideTimer_.start();
 }
 
-void FormView::GlideFrame() {
-  if (form_.Glides.empty()) return;
+QRegion FormView::GlideFrame() {
+  if (form_.Glides.empty()) return {};
   const int64_t ms = GlideClock() - glideStart_;
   QRegion dirty;
   bool done = true;
@@ -597,9 +597,11 @@ void FormView::GlideFrame() {
   }
   if (done) {
     FinishGlides();
-    return;
+    return {};
   }
-  if (!dirty.isEmpty()) viewport()->update(ToWidget(dirty));
+  const QRegion area = ToWidget(dirty);
+  if (!area.isEmpty()) viewport()->update(area);
+  return area;
 }
 
 void FormView::FinishGlides() {

@@ -71,8 +71,9 @@ class FormView : public QAbstractScrollArea {
   std::function<int64_t()> GlideClock;
   bool Gliding() const { return !form_.Glides.empty(); }
   TPoint DrawnAt(const TControl& control) const;
-  // Draws the next frame of the glides, and ends them once every control is at its place.
-  void GlideFrame();
+  // Draws the next frame of the glides, and ends them once every control is at its place. Returns the area asked to
+  // be drawn again, in widget pixels.
+  QRegion GlideFrame();
   // What the changes made since the last call did, to be told to the screen readers once.
   std::string TakeAnnouncement() { return std::exchange(announcement_, {}); }
   // The keyboard cursor's frame: a black ring with a white one of two pixels inside, so that it stands out against
