@@ -393,6 +393,8 @@ void TTarmelune::FormCreate() {
 
   TheGame->StartValues();
   StartNotes = TheGame->StartLoad();
+  // What the start did is on the screen when the window shows; the first press tells only its own result.
+  TheGame->TakeChanges();
 }
 
 void TTarmelune::FormClose(CloseBy by) {
