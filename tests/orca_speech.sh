@@ -6,33 +6,15 @@
 # only bound of time.
 set -euo pipefail
 program=$1
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(cd "$(dirname "$0")" && pwd)/desktop_session.sh"
 
-fail() {
-  echo "FAIL: $*" >&2
+# What a failing run shows: what Orca would have said, and the program's output.
+report() {
   echo "--- what Orca would have said" >&2
   grep -a "SPEECH OUTPUT" "$work/orca.log" | sed 's/^[0-9:.]* - //' >&2 || true
   echo "--- program output" >&2
   cat "$work/program.log" >&2 || true
-  exit 1
 }
-# Runs the command until it succeeds; gives up when a process of the given ids has ended.
-until_ok() {
-  local what=$1 pid
-  shift
-  until "$@" >/dev/null 2>&1; do
-    for pid in "${watch[@]}"; do kill -0 "$pid" 2>/dev/null || fail "ended before $what"; done
-    sleep 0.1
-  done
-}
-watch=()
 # How many times Orca would have said something holding the words (a pattern of grep).
 said() { grep -ac "SPEECH OUTPUT: '.*$1" "$work/orca.log" || true; }
 # Waits until Orca has said the words n times in all.
@@ -43,20 +25,7 @@ hear() {
 }
 key() { xdotool key --clearmodifiers "$@"; }
 
-Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-watch=($!)
-until_ok "the display answered" test -s "$work/display"
-export DISPLAY=:$(cat "$work/display")
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-until_ok "the window manager was up" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
-eval "$(dbus-launch --sh-syntax)"
-pids+=("$DBUS_SESSION_BUS_PID")
-/usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/atspi.log" 2>&1 &
-pids+=($!)
-until_ok "the accessibility bus was up" sh -c 'dbus-send --session --print-reply --dest=org.freedesktop.DBus \
-  /org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus | grep -q "boolean true"'
+start_desktop
 export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run LANG=C LC_ALL=C
 mkdir -m 700 "$work/run"
 
