@@ -14,7 +14,7 @@ std::string Run(const Table& t, const Change& c) {
   return c.Count > 1 && c.Last != 0 ? Name(t, c.Card) + " bis " + Name(t, c.Last) : Name(t, c.Card);
 }
 
-std::string Cards(int32_t n) { return std::to_string(n) + (n == 1 ? " Karte" : " Karten"); }
+std::string CountOfCards(int32_t n) { return std::to_string(n) + (n == 1 ? " Karte" : " Karten"); }
 
 std::string StepText(const core::Step& s) {
   switch (s.kind) {
@@ -32,7 +32,7 @@ std::string Sentence(const Change& c, const Table& t) {
   using K = Change::Kind;
   switch (c.What) {
     case K::NewGame:
-      return "Spiel " + std::to_string(c.Count) + ", noch " + Cards(t.StockNext <= 104 ? 105 - t.StockNext : 0) +
+      return "Spiel " + std::to_string(c.Count) + ", noch " + CountOfCards(t.StockHasCards() ? 105 - t.StockNext : 0) +
              " im Stapel";
     case K::Loaded: return "Spiel " + std::to_string(c.Count) + " geladen";
     case K::Taken: return Run(t, c) + " genommen";
@@ -40,7 +40,7 @@ std::string Sentence(const Change& c, const Table& t) {
     case K::Placed:
       return Run(t, c) + " auf Spalte " + std::to_string(c.Column) + " gelegt" +
              (c.Open != 0 ? ", " + Name(t, c.Open) + " frei" : ", Spalte " + std::to_string(c.From) + " leer");
-    case K::Dealt: return c.Count > 0 ? "Nachgelegt, noch " + Cards(c.Count) : "Nachgelegt, der Stapel ist leer";
+    case K::Dealt: return c.Count > 0 ? "Nachgelegt, noch " + CountOfCards(c.Count) : "Nachgelegt, der Stapel ist leer";
     case K::Family:
       return "Familie " + core::SuitName(core::SuitOf(t.FaceOf(c.Card))) + "weggelegt, " + std::to_string(c.Count) +
              " von 8";
@@ -138,8 +138,7 @@ std::string AccessibleTable::Name(int node) const {
   if (node == StockNode) {
     if (!game_.Current.GameActive && !t.StockHasCards()) return "Kartenstapel, leer";
     if (!game_.Current.GameActive && game_.Current.GameNumber == 0) return "Kartenstapel, neues Spiel";
-    const int32_t left = 105 - t.StockNext;
-    return "Kartenstapel, noch " + std::to_string(left) + (left == 1 ? " Karte" : " Karten");
+    return "Kartenstapel, noch " + CountOfCards(105 - t.StockNext);
   }
   if (node == FoundationNode) return "Abgelegte Familien: " + std::to_string(t.FamiliesDone);
   if (node == CounterNode)

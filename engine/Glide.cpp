@@ -45,19 +45,17 @@ std::vector<vcl::TGlide> Plan(const std::vector<Change>& changes, const Picture&
     g.Control = table.Cards[n];
     // A card that was hidden comes from the stock; one that is hidden now goes back into it.
     g.Path.push_back(was.Visible ? vcl::TPoint{was.Left, was.Top} : vcl::TPoint{stock.Left, stock.Top});
-    auto it = ways.find(n);
-    if (it != ways.end()) {
-      g.StartMs = it->second.start;
-      g.DurationMs = it->second.duration;
-      // The places it passed on the way: a parked piece of an extended move, in the layout without fans.
-      const std::vector<core::CellPos>& cells = it->second.cells;
-      for (size_t i = 0; i + 1 < cells.size(); ++i) {
-        if (cells[i].Col < 1 || cells[i].Col > 10) continue;
-        const vcl::TPoint via{table.Geo().ColumnX(cells[i].Col), table.Geo().RowY(cells[i].Row)};
-        if (via != g.Path.back()) g.Path.push_back(via);
-      }
-    } else {
-      g.DurationMs = MoveMs;  // moved by the layout only: a fan opened or closed
+    // A card no change names was moved by the layout only (a fan opened or closed): it takes a move's time.
+    const auto it = ways.find(n);
+    const Way way = it != ways.end() ? it->second : Way{};
+    g.StartMs = way.start;
+    g.DurationMs = way.duration;
+    // The places it passed on the way: a parked piece of an extended move, in the layout without fans.
+    for (size_t i = 0; i + 1 < way.cells.size(); ++i) {
+      const core::CellPos& cell = way.cells[i];
+      if (cell.Col < 1 || cell.Col > 10) continue;
+      const vcl::TPoint via{table.Geo().ColumnX(cell.Col), table.Geo().RowY(cell.Row)};
+      if (via != g.Path.back()) g.Path.push_back(via);
     }
     g.Show = !is.Visible;
     const vcl::TPoint to = is.Visible ? vcl::TPoint{is.Left, is.Top} : vcl::TPoint{stock.Left, stock.Top};
